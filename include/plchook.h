@@ -1,0 +1,86 @@
+// plchook: hooks a PLC programming environment calls in its 32-bit Windows process.
+//
+// Every hook is cdecl and returns a signed 32-bit integer. A hook reads only the argument
+// positions it names; the host may pass more, and cdecl lets the caller clean them up. Arguments a
+// hook does not read are declared as `PlcHookUnused`, one 32-bit stack slot each.
+//
+// Fifteen hooks are exported under their plain names. Three are exported under the names MSVC gives
+// C++ functions with the parameter lists noted beside them; the host looks them up by those
+// strings, which are below as PLCHOOK_EXPORT_*.
+#ifndef PLCHOOK_H
+#define PLCHOOK_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define PLCHOOK_CALL __cdecl
+#else
+#define PLCHOOK_CALL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef intptr_t PlcHookUnused;
+
+// One finding of HDllCheckPragma. The host owns the first eight bytes; the hook writes the code,
+// the flag and the NUL-terminated text, and nothing after that NUL.
+#define PLCHOOK_PRAGMA_TEXT_SIZE 523
+typedef struct PragmaMessage {
+  unsigned char reserved[8];
+  int32_t code;
+  uint8_t flag;
+  char text[PLCHOOK_PRAGMA_TEXT_SIZE];
+} PragmaMessage;
+
+// The most records one HDllCheckPragma call writes; the host's array must hold this many.
+#define PLCHOOK_PRAGMA_MAX_MESSAGES 11
+
+// Received by value and ignored by HDllPostCompile; only its being a struct is part of the ABI.
+typedef struct ErrorDesc {
+  int32_t reserved;
+} ErrorDesc;
+
+// Path buffers the host hands over hold this many bytes, NUL included.
+#define PLCHOOK_PATH_SIZE 256
+
+// Project files.
+int32_t PLCHOOK_CALL HDllProjectOpen(PlcHookUnused a1, const char* projectFilePath);
+int32_t PLCHOOK_CALL HDllGetECIPath(char* pathBuffer);
+int32_t PLCHOOK_CALL HDllPostCompileECI(PlcHookUnused a1, PlcHookUnused a2, const char* filePath);
+
+// IEC address offset: letter B, W or D, anything else a bit address.
+int32_t PLCHOOK_CALL HDllGetIECAddressOffsetEx(PlcHookUnused a1, PlcHookUnused a2,
+                                               uint32_t sizeLetter, PlcHookUnused a4,
+                                               PlcHookUnused a5, const uint16_t* components,
+                                               PlcHookUnused a7, int32_t flag, PlcHookUnused a9,
+                                               int32_t* offset);
+
+// Fixed answers: 1 for HDllBeforeDownload, 0 for the rest.
+int32_t PLCHOOK_CALL HDLLPostCompileWithErrors(void);
+int32_t PLCHOOK_CALL HDllPostCompileECIEx(void);
+int32_t PLCHOOK_CALL HDllBeforeDownload(void);
+int32_t PLCHOOK_CALL HDllCheckIECAddress(void);
+int32_t PLCHOOK_CALL HDllCheckIECAddressEx(void);
+int32_t PLCHOOK_CALL HDllCheckIECAddressEx2(void);
+int32_t PLCHOOK_CALL HDllGetIECAddressOffset(void);
+int32_t PLCHOOK_CALL HDllGetIECAddressInfo(void);
+int32_t PLCHOOK_CALL HDllConfigureMemory(void);
+
+// Exported as PLCHOOK_EXPORT_HDllPostCompile: int (char*, int, ErrorDesc).
+int32_t PLCHOOK_CALL HDllPostCompile(char* a1, int a2, ErrorDesc a3);
+
+#define PLCHOOK_EXPORT_HDllPostCompile "?HDllPostCompile@@YAHPADHUErrorDesc@@@Z"
+
+#ifdef __cplusplus
+}  // extern "C"
+
+static_assert(sizeof(PragmaMessage) == 536, "PragmaMessage is the host's 536-byte record");
+static_assert(offsetof(PragmaMessage, code) == 8, "code at offset 8");
+static_assert(offsetof(PragmaMessage, flag) == 12, "flag at offset 12");
+static_assert(offsetof(PragmaMessage, text) == 13, "text at offset 13");
+#endif
+
+#endif  // PLCHOOK_H

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds both presets and runs the whole test suite: the portable code natively with sanitizers,
+# then the DLL and its tests under Wine on a virtual display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+for preset in native win32; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+done
+
+ctest --preset native
+
+# The Windows tests show real message boxes and start programs, so they get a display of their own.
+# Wine's server is stopped afterwards, also when a test fails.
+export PLCHOOK_WINEPREFIX="$PWD/build/win32/wineprefix"
+stop_wine() { WINEPREFIX="$PLCHOOK_WINEPREFIX" wineserver -k </dev/null >/dev/null 2>&1 || true; }
+trap stop_wine EXIT
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset win32

@@ -1,0 +1,44 @@
+// The hooks that do work. Each checks what it is handed, calls its subsystem and returns the
+// result; nothing thrown gets past Guarded.
+#include "plchook.h"
+
+#include "hooks/address_offset.h"
+#include "hooks/guard.h"
+#include "projectfiles/project_files.h"
+
+using plchook::Guarded;
+
+extern "C" {
+
+int32_t PLCHOOK_CALL HDllProjectOpen(PlcHookUnused, const char* projectFilePath) {
+  return Guarded(1, [&] {
+    plchook::projectfiles::OpenProject(projectFilePath);
+    return 1;
+  });
+}
+
+int32_t PLCHOOK_CALL HDllGetECIPath(char* pathBuffer) {
+  if (pathBuffer == nullptr) return 0;
+  return Guarded(0, [&] { return plchook::projectfiles::FindEciPath(pathBuffer) ? 1 : 0; });
+}
+
+int32_t PLCHOOK_CALL HDllPostCompileECI(PlcHookUnused, PlcHookUnused, const char* filePath) {
+  if (filePath == nullptr) return 0;
+  return Guarded(0, [&] {
+    plchook::projectfiles::RemoveStaleEciFiles(filePath);
+    return 0;
+  });
+}
+
+int32_t PLCHOOK_CALL HDllGetIECAddressOffsetEx(PlcHookUnused, PlcHookUnused, uint32_t sizeLetter,
+                                               PlcHookUnused, PlcHookUnused,
+                                               const uint16_t* components, PlcHookUnused,
+                                               int32_t flag, PlcHookUnused, int32_t* offset) {
+  // Without both pointers there is nothing to compute or nowhere to put it; 1 would claim success.
+  if (components == nullptr || offset == nullptr) return 0;
+  *offset =
+      plchook::IecAddressOffset(static_cast<unsigned char>(sizeLetter & 0xFFu), components, flag);
+  return 1;
+}
+
+}  // extern "C"
