@@ -1,0 +1,58 @@
+#ifndef PLCHOOK_TESTS_HOOK_LIBRARY_H
+#define PLCHOOK_TESTS_HOOK_LIBRARY_H
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+
+namespace plchook_test {
+
+// The built DLL, loaded by name and resolved by exported name as the host does. Tests run from the
+// folder the DLL was copied into, so LoadLibraryA finds it in the application directory.
+class HookLibrary {
+ public:
+  explicit HookLibrary(const char* name = "plchook.dll") : module_(::LoadLibraryA(name)) {}
+  HookLibrary(const HookLibrary&) = delete;
+  HookLibrary& operator=(const HookLibrary&) = delete;
+  ~HookLibrary() {
+    if (module_ != nullptr) ::FreeLibrary(module_);
+  }
+
+  bool loaded() const { return module_ != nullptr; }
+  HMODULE module() const { return module_; }
+
+  // The export `name` as a pointer to a function of type Fn, or null when it is not exported.
+  template <class Fn>
+  Fn* Get(const char* name) const {
+    return reinterpret_cast<Fn*>(reinterpret_cast<void*>(::GetProcAddress(module_, name)));
+  }
+
+ private:
+  HMODULE module_;
+};
+
+// Shared by the test suites: one loaded DLL for the whole program, as in the host.
+inline HookLibrary& Dll() {
+  static HookLibrary library;
+  return library;
+}
+
+// Calls the hook `name` with `args`, as int32_t cdecl. Fails the test if it is not exported.
+template <class... Args>
+int32_t CallHook(const char* name, Args... args) {
+  using Fn = int32_t __cdecl(Args...);
+  Fn* fn = Dll().Get<Fn>(name);
+  if (fn == nullptr) {
+    ADD_FAILURE() << "hook not exported: " << name;
+    return INT32_MIN;
+  }
+  return fn(args...);
+}
+
+}  // namespace plchook_test
+
+#endif

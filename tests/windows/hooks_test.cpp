@@ -1,0 +1,99 @@
+// The hook surface as the host sees it: names in the export table, fixed answers, the address
+// offset, and argument positions read from a cdecl call with more arguments than listed.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "support/hook_library.h"
+
+namespace {
+
+using plchook_test::CallHook;
+using plchook_test::Dll;
+
+TEST(HookLibrary, LoadsByName) { ASSERT_TRUE(Dll().loaded()) << ::GetLastError(); }
+
+struct FixedAnswer {
+  const char* name;
+  int32_t answer;
+};
+
+const FixedAnswer kFixedAnswers[] = {
+    {"?HDllPostCompile@@YAHPADHUErrorDesc@@@Z", 0},
+    {"HDLLPostCompileWithErrors", 0},
+    {"HDllPostCompileECIEx", 0},
+    {"HDllBeforeDownload", 1},
+    {"HDllCheckIECAddress", 0},
+    {"HDllCheckIECAddressEx", 0},
+    {"HDllCheckIECAddressEx2", 0},
+    {"HDllGetIECAddressOffset", 0},
+    {"HDllGetIECAddressInfo", 0},
+    {"HDllConfigureMemory", 0},
+};
+
+TEST(FixedAnswers, WithoutArguments) {
+  for (const FixedAnswer& hook : kFixedAnswers) {
+    EXPECT_EQ(CallHook(hook.name), hook.answer) << hook.name;
+  }
+}
+
+TEST(FixedAnswers, WithNullAndManyArguments) {
+  for (const FixedAnswer& hook : kFixedAnswers) {
+    EXPECT_EQ(CallHook(hook.name, nullptr, nullptr, nullptr), hook.answer) << hook.name;
+    EXPECT_EQ(CallHook(hook.name, 1, "text", -1, nullptr, 0xFFFFFFFFu, 7, 8, 9, 10, 11, 12),
+              hook.answer)
+        << hook.name;
+  }
+}
+
+TEST(FixedAnswers, PostCompileTakesItsStructByValue) {
+  // The host pushes an ErrorDesc of its own size; cdecl leaves the stack to the caller.
+  struct HostErrorDesc {
+    int32_t fields[16];
+  };
+  char text[] = "project";
+  EXPECT_EQ(CallHook("?HDllPostCompile@@YAHPADHUErrorDesc@@@Z", text, 3, HostErrorDesc{}), 0);
+}
+
+struct OffsetCall {
+  const char* what;
+  uint32_t letterArgument;  // only its low byte is the letter
+  uint16_t components[2];
+  int32_t flag;
+  int32_t expected;
+};
+
+const OffsetCall kOffsetCalls[] = {
+    {"W scaled", 'W', {3, 0}, 0, 6},
+    {"W unscaled", 'W', {3, 0}, 1, 3},
+    {"D scaled", 'D', {3, 0}, 0, 12},
+    {"D unscaled", 'D', {3, 0}, 5, 3},
+    {"B", 'B', {9, 0}, 0, 9},
+    {"X bit address", 'X', {2, 5}, 0, 21},
+    {"lower-case w is a bit address", 'w', {3, 1}, 0, 25},
+    {"only the low byte is the letter", 0x1234'5600u | 'W', {3, 0}, 0, 6},
+    {"largest bit address", 'X', {65535, 65535}, 1, 589815},
+};
+
+TEST(AddressOffset, ReadsArgumentsThreeSixEightAndTen) {
+  for (const OffsetCall& c : kOffsetCalls) {
+    int32_t result = -12345;
+    // Unread positions carry junk; two extra arguments follow the tenth.
+    EXPECT_EQ(CallHook("HDllGetIECAddressOffsetEx", 0xDEAD, 0xBEEF, c.letterArgument, 0xDEAD,
+                       0xBEEF, c.components, 0xDEAD, c.flag, 0xBEEF, &result, 0xDEAD, 0xBEEF),
+              1)
+        << c.what;
+    EXPECT_EQ(result, c.expected) << c.what;
+  }
+}
+
+TEST(AddressOffset, NullPointersAreRefusedNotFollowed) {
+  uint16_t components[2] = {1, 1};
+  int32_t result = -1;
+  EXPECT_EQ(CallHook("HDllGetIECAddressOffsetEx", 0, 0, 'W', 0, 0, nullptr, 0, 0, 0, &result), 0);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(CallHook("HDllGetIECAddressOffsetEx", 0, 0, 'W', 0, 0, components, 0, 0, 0, nullptr),
+            0);
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+#ifndef PLCHOOK_HOST_COMMANDS_H
+#define PLCHOOK_HOST_COMMANDS_H
+
+#include "host.h"
+
+namespace plchook_host {
+
+// hook_commands.cpp
+int RunExports(Invocation& call);
+int RunFixed(Invocation& call);
+int RunOffset(Invocation& call);
+int RunEciPath(Invocation& call);
+int RunCleanEci(Invocation& call);
+
+}  // namespace plchook_host
+
+#endif
