@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +51,19 @@ inline long CountProcessHandles() {
     if (table->entries[i].processId == self) ++count;
   }
   return count;
+}
+
+// Runs `body` once to let the system settle what it opens on first use, then `rounds` times more,
+// and fails when the process then holds more handles than before those rounds.
+template <class Body>
+void ExpectNoHandleLeak(Body&& body, int rounds = 200) {
+  body();
+  const long before = CountProcessHandles();
+  ASSERT_GT(before, 0) << "the system handle table could not be read";
+  for (int i = 0; i < rounds; ++i) body();
+  const long after = CountProcessHandles();
+  EXPECT_EQ(after, before) << "handles leaked: " << after - before << " over " << rounds
+                           << " rounds";
 }
 
 }  // namespace plchook_test

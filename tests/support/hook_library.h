@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace plchook_test {
@@ -31,6 +32,18 @@ class HookLibrary {
     return reinterpret_cast<Fn*>(reinterpret_cast<void*>(::GetProcAddress(module_, name)));
   }
 
+  // Calls the hook `name` with `args`, as int32_t cdecl. Fails the test if it is not exported.
+  template <class... Args>
+  int32_t Call(const char* name, Args... args) const {
+    using Fn = int32_t __cdecl(Args...);
+    Fn* fn = Get<Fn>(name);
+    if (fn == nullptr) {
+      ADD_FAILURE() << "hook not exported: " << name;
+      return INT32_MIN;
+    }
+    return fn(args...);
+  }
+
  private:
   HMODULE module_;
 };
@@ -41,17 +54,37 @@ inline HookLibrary& Dll() {
   return library;
 }
 
-// Calls the hook `name` with `args`, as int32_t cdecl. Fails the test if it is not exported.
 template <class... Args>
 int32_t CallHook(const char* name, Args... args) {
-  using Fn = int32_t __cdecl(Args...);
-  Fn* fn = Dll().Get<Fn>(name);
-  if (fn == nullptr) {
-    ADD_FAILURE() << "hook not exported: " << name;
-    return INT32_MIN;
-  }
-  return fn(args...);
+  return Dll().Call(name, args...);
 }
+
+// A copy of the DLL under another name is a module of its own, with its state as at load: for
+// tests of what happens before any hook ran, whatever ran before them in this process.
+class FreshHookLibrary {
+ public:
+  explicit FreshHookLibrary(const std::string& directory) {
+    static int counter = 0;
+    copy_ = directory + "\\plchook-fresh-" + std::to_string(++counter) + ".dll";
+    char self[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameA(Dll().module(), self, MAX_PATH);
+    if (n > 0 && n < MAX_PATH && ::CopyFileA(self, copy_.c_str(), FALSE)) {
+      library_ = std::make_unique<HookLibrary>(copy_.c_str());
+    }
+  }
+  FreshHookLibrary(const FreshHookLibrary&) = delete;
+  FreshHookLibrary& operator=(const FreshHookLibrary&) = delete;
+  ~FreshHookLibrary() {
+    library_.reset();
+    ::DeleteFileA(copy_.c_str());
+  }
+  bool loaded() const { return library_ != nullptr && library_->loaded(); }
+  const HookLibrary& get() const { return *library_; }
+
+ private:
+  std::string copy_;
+  std::unique_ptr<HookLibrary> library_;
+};
 
 }  // namespace plchook_test
 
