@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "support/hook_library.h"
 
@@ -94,6 +96,29 @@ TEST(AddressOffset, NullPointersAreRefusedNotFollowed) {
   EXPECT_EQ(result, -1);
   EXPECT_EQ(CallHook("HDllGetIECAddressOffsetEx", 0, 0, 'W', 0, 0, components, 0, 0, 0, nullptr),
             0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HookLibrary, CarriesAVersionResource) {
+  char path[MAX_PATH];
+  ASSERT_GT(::GetModuleFileNameA(Dll().module(), path, MAX_PATH), 0u);
+  DWORD ignored = 0;
+  const DWORD size = ::GetFileVersionInfoSizeA(path, &ignored);
+  ASSERT_GT(size, 0u) << "no version resource";
+  std::vector<char> data(size);
+  ASSERT_TRUE(::GetFileVersionInfoA(path, 0, size, data.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(::VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+  EXPECT_EQ(HIWORD(fixed->dwFileVersionMS), 1u);
+  char* description = nullptr;
+  ASSERT_TRUE(::VerQueryValueA(data.data(), "\\StringFileInfo\\040904B0\\FileDescription",
+                               reinterpret_cast<void**>(&description), &length));
+  EXPECT_NE(std::string(description).find("plchook"), std::string::npos);
 }
 
 }  // namespace
