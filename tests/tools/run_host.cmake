@@ -1,0 +1,31 @@
+# Runs plchook-host as a person would and checks its exit status and output.
+# cmake -DRUN=<emulator> -DHOST=<exe> -DEXPECT_EXIT=n -DEXPECT_MATCH=<regex> [-DPROJECT=<dir>
+#       -DWORK=<dir>] "-DARGS=a;b" -P run_host.cmake
+# With PROJECT, the folder is copied to WORK first and @WORK@ in ARGS stands for the copy.
+cmake_minimum_required(VERSION 3.25)
+if(PROJECT)
+  file(REMOVE_RECURSE "${WORK}")
+  file(COPY "${PROJECT}/" DESTINATION "${WORK}")
+  string(REPLACE "@WORK@" "${WORK}" ARGS "${ARGS}")
+endif()
+execute_process(COMMAND ${RUN} ${HOST} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                ERROR_VARIABLE err)
+message("${out}${err}")
+if(NOT rc STREQUAL EXPECT_EXIT)
+  message(FATAL_ERROR "exit status ${rc}, expected ${EXPECT_EXIT}")
+endif()
+if(NOT "${out}${err}" MATCHES "${EXPECT_MATCH}")
+  message(FATAL_ERROR "output does not match: ${EXPECT_MATCH}")
+endif()
+if(EXPECT_GONE OR EXPECT_KEPT)
+  foreach(name IN LISTS EXPECT_GONE)
+    if(EXISTS "${WORK}/${name}")
+      message(FATAL_ERROR "${name} should have been removed")
+    endif()
+  endforeach()
+  foreach(name IN LISTS EXPECT_KEPT)
+    if(NOT EXISTS "${WORK}/${name}")
+      message(FATAL_ERROR "${name} should have been kept")
+    endif()
+  endforeach()
+endif()
