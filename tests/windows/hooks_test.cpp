@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/hook_library.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -119,6 +120,31 @@ TEST(HookLibrary, CarriesAVersionResource) {
   ASSERT_TRUE(::VerQueryValueA(data.data(), "\\StringFileInfo\\040904B0\\FileDescription",
                                reinterpret_cast<void**>(&description), &length));
   EXPECT_NE(std::string(description).find("plchook"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+BOOL CALLBACK CountWindow(HWND, LPARAM count) {
+  ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+TEST(HookLibrary, LoadAndUnloadLeaveNoFileAndNoWindow) {
+  plchook_test::ScratchDir dir;
+  char saved[MAX_PATH];
+  ::GetCurrentDirectoryA(MAX_PATH, saved);
+  ::SetCurrentDirectoryA(dir.path().c_str());
+  {
+    plchook_test::FreshHookLibrary fresh(dir.path());
+    ASSERT_TRUE(fresh.loaded());
+  }
+  ::SetCurrentDirectoryA(saved);
+  EXPECT_TRUE(dir.Names().empty());
+  int windows = 0;
+  ::EnumThreadWindows(::GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&windows));
+  EXPECT_EQ(windows, 0);
 }
 
 }  // namespace
