@@ -3,12 +3,7 @@
 # runs the main job: plchook-host against the freshly built DLL on the bundled example project.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-
-for preset in native win32; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-done
+scripts/build-presets.sh
 (cd build/win32 && cpack -G ZIP >/dev/null)
 echo "built: build/win32/plchook.dll, build/win32/plchook-host.exe, $(ls build/win32/plchook-*-win32.zip)"
 

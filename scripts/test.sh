@@ -3,12 +3,7 @@
 # then the DLL and its tests under Wine on a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-
-for preset in native win32; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-done
+scripts/build-presets.sh
 
 ctest --preset native
 

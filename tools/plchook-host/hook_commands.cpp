@@ -15,38 +15,32 @@ namespace {
 
 using NoArgHook = int32_t __cdecl();
 
-const char* const kExpectedExports[] = {
-    "HDllProjectOpen",
-    "HDllGetECIPath",
-    "HDllPostCompileECI",
-    "HDllCheckPragma",
-    "HDllGetIECAddressOffsetEx",
-    "HDllBoxProperties",
-    "?HDllParameterManagerHasOEMInput@@YAJPAD0@Z",
-    "?HDllParameterManagerOEMInput@@YAJPAUHWND__@@KPAD111PAPAD@Z",
-    "?HDllPostCompile@@YAHPADHUErrorDesc@@@Z",
-    "HDLLPostCompileWithErrors",
-    "HDllPostCompileECIEx",
-    "HDllBeforeDownload",
-    "HDllCheckIECAddress",
-    "HDllCheckIECAddressEx",
-    "HDllCheckIECAddressEx2",
-    "HDllGetIECAddressOffset",
-    "HDllGetIECAddressInfo",
-    "HDllConfigureMemory",
+// The eighteen hooks the host looks up, in the host's own spelling; the ten that answer a fixed
+// value are marked, so `fixed` can call them without arguments.
+struct HookName {
+  const char* name;
+  bool fixedAnswer;
 };
 
-const char* const kFixedAnswerHooks[] = {
-    "?HDllPostCompile@@YAHPADHUErrorDesc@@@Z",
-    "HDLLPostCompileWithErrors",
-    "HDllPostCompileECIEx",
-    "HDllBeforeDownload",
-    "HDllCheckIECAddress",
-    "HDllCheckIECAddressEx",
-    "HDllCheckIECAddressEx2",
-    "HDllGetIECAddressOffset",
-    "HDllGetIECAddressInfo",
-    "HDllConfigureMemory",
+const HookName kHooks[] = {
+    {"HDllProjectOpen", false},
+    {"HDllGetECIPath", false},
+    {"HDllPostCompileECI", false},
+    {"HDllCheckPragma", false},
+    {"HDllGetIECAddressOffsetEx", false},
+    {"HDllBoxProperties", false},
+    {"?HDllParameterManagerHasOEMInput@@YAJPAD0@Z", false},
+    {"?HDllParameterManagerOEMInput@@YAJPAUHWND__@@KPAD111PAPAD@Z", false},
+    {"?HDllPostCompile@@YAHPADHUErrorDesc@@@Z", true},
+    {"HDLLPostCompileWithErrors", true},
+    {"HDllPostCompileECIEx", true},
+    {"HDllBeforeDownload", true},
+    {"HDllCheckIECAddress", true},
+    {"HDllCheckIECAddressEx", true},
+    {"HDllCheckIECAddressEx2", true},
+    {"HDllGetIECAddressOffset", true},
+    {"HDllGetIECAddressInfo", true},
+    {"HDllConfigureMemory", true},
 };
 
 void RequireArgCount(const Invocation& call, std::size_t min, std::size_t max, const char* usage) {
@@ -78,22 +72,23 @@ std::string DirectoryOf(const std::string& path) {
 int RunExports(Invocation& call) {
   RequireArgCount(call, 0, 0, "plchook-host exports");
   int missing = 0;
-  for (const char* name : kExpectedExports) {
-    const bool found = call.dll.Find(name) != nullptr;
+  for (const HookName& hook : kHooks) {
+    const bool found = call.dll.Find(hook.name) != nullptr;
     if (!found) ++missing;
-    std::printf("%-8s %s\n", found ? "found" : "MISSING", name);
+    std::printf("%-8s %s\n", found ? "found" : "MISSING", hook.name);
   }
-  std::printf("%d of %zu hooks exported by %s\n",
-              static_cast<int>(std::size(kExpectedExports)) - missing, std::size(kExpectedExports),
-              call.dll.path().c_str());
+  std::printf("%d of %zu hooks exported by %s\n", static_cast<int>(std::size(kHooks)) - missing,
+              std::size(kHooks), call.dll.path().c_str());
   return missing == 0 ? kExitOk : kExitFindings;
 }
 
 int RunFixed(Invocation& call) {
   RequireArgCount(call, 0, 0, "plchook-host fixed");
-  for (const char* name : kFixedAnswerHooks) {
+  for (const HookName& hook : kHooks) {
     // Called with no arguments: these hooks read none.
-    std::printf("%-42s -> %d\n", name, call.dll.Require<NoArgHook>(name)());
+    if (hook.fixedAnswer) {
+      std::printf("%-42s -> %d\n", hook.name, call.dll.Require<NoArgHook>(hook.name)());
+    }
   }
   return kExitOk;
 }
