@@ -1,6 +1,5 @@
 #include "parameter_manager.h"
 
-#include <oleauto.h>
 
 #include <cstring>
 
