@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/handle_count.h"
@@ -277,6 +279,51 @@ TEST_F(BoxProperties, EditPhaseWaitsForTheEditorToEnd) {
   int32_t size = 0;
   EXPECT_EQ(Edit("x", &size), 1);
   EXPECT_EQ(size, 11);
+}
+
+// What reached the window procedure, and what tmp.xml held at that moment.
+std::vector<std::pair<UINT, std::string>> dispatched;
+
+LRESULT CALLBACK RecordingWindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message >= WM_APP) {
+    dispatched.emplace_back(message, ReadWholeFile("tmp.xml"));
+    return 0;
+  }
+  return ::DefWindowProcA(window, message, w, l);
+}
+
+TEST_F(BoxProperties, MessagesAreDispatchedWhileTheEditorRuns) {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = RecordingWindowProc;
+  windowClass.hInstance = ::GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "plchook_box_test_window";
+  ::RegisterClassA(&windowClass);
+  HWND window = ::CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, windowClass.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  dispatched.clear();
+
+  // One message already queued, one posted from elsewhere once the editor is up; the editor
+  // saves only when it ends, so the file tells whether it was still running.
+  ScopedEnvironment editor("PLCHOOK_FAKE_EDITOR",
+                           "record=" + RecordPath() + ";sleep=1500;write=" + Hex("ended"));
+  ::PostMessageA(window, WM_APP, 0, 0);
+  const std::string record = RecordPath();
+  std::thread poster([&] {
+    for (int i = 0; i < 1000 && ::GetFileAttributesA(record.c_str()) == INVALID_FILE_ATTRIBUTES;
+         ++i) {
+      ::Sleep(10);
+    }
+    ::PostMessageA(window, WM_APP + 1, 0, 0);
+  });
+  int32_t size = 0;
+  EXPECT_EQ(Edit("running", &size), 1);
+  poster.join();
+  ::DestroyWindow(window);
+
+  const std::vector<std::pair<UINT, std::string>> expected = {{WM_APP, "running"},
+                                                              {WM_APP + 1, "running"}};
+  EXPECT_EQ(dispatched, expected);
 }
 
 // Replaces the test-double editor with a file that is no program: the command search still finds
