@@ -1,6 +1,5 @@
 #include "parameter_manager.h"
 
-
 #include <cstring>
 
 #include "hooks/module_state.h"
