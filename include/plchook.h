@@ -58,6 +58,12 @@ int32_t PLCHOOK_CALL HDllGetIECAddressOffsetEx(PlcHookUnused a1, PlcHookUnused a
                                                PlcHookUnused a7, int32_t flag, PlcHookUnused a9,
                                                int32_t* offset);
 
+// Box properties, in two calls. Edit phase (buffer null): the text is edited in the system's
+// editor and *size becomes the edited length plus 1. Fetch phase (same text pointer, a buffer of
+// *size bytes): the buffer receives the edited text. 0 nothing done, 1 done, 2 failed.
+int32_t PLCHOOK_CALL HDllBoxProperties(PlcHookUnused a1, PlcHookUnused a2, const char* text,
+                                       char* buffer, int32_t* size);
+
 // Fixed answers: 1 for HDllBeforeDownload, 0 for the rest.
 int32_t PLCHOOK_CALL HDLLPostCompileWithErrors(void);
 int32_t PLCHOOK_CALL HDllPostCompileECIEx(void);
@@ -73,6 +79,27 @@ int32_t PLCHOOK_CALL HDllConfigureMemory(void);
 int32_t PLCHOOK_CALL HDllPostCompile(char* a1, int a2, ErrorDesc a3);
 
 #define PLCHOOK_EXPORT_HDllPostCompile "?HDllPostCompile@@YAHPADHUErrorDesc@@@Z"
+
+// Parameter manager. `long` and `struct HWND__*` (what <windows.h> calls HWND) are what the
+// decorated names encode.
+struct HWND__;
+
+// Exported as PLCHOOK_EXPORT_HDllParameterManagerHasOEMInput: long (char*, char*).
+// 1 when listType is "variables", "instance" or "template" in any case, else 0.
+long PLCHOOK_CALL HDllParameterManagerHasOEMInput(char* a1, char* listType);
+
+// Exported as PLCHOOK_EXPORT_HDllParameterManagerOEMInput:
+// long (HWND, unsigned long, char*, char*, char*, char*, char**).
+// Shows ParameterManager.dll's dialog with text1 and text2 and returns its result; on 1,
+// *resultText is the dialog's result string (a BSTR), valid until the next call of this hook.
+// 2 after an error box owned by `owner` when the library or its ShowDialog is missing.
+long PLCHOOK_CALL HDllParameterManagerOEMInput(struct HWND__* owner, unsigned long a2, char* a3,
+                                               char* a4, char* text1, char* text2,
+                                               char** resultText);
+
+#define PLCHOOK_EXPORT_HDllParameterManagerHasOEMInput "?HDllParameterManagerHasOEMInput@@YAJPAD0@Z"
+#define PLCHOOK_EXPORT_HDllParameterManagerOEMInput \
+  "?HDllParameterManagerOEMInput@@YAJPAUHWND__@@KPAD111PAPAD@Z"
 
 #ifdef __cplusplus
 }  // extern "C"

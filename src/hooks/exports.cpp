@@ -1,9 +1,12 @@
 // The hooks that do work. Each checks what it is handed, calls its subsystem and returns the
 // result; nothing thrown gets past Guarded.
-#include "plchook.h"
+#include <windows.h>
 
+#include "editing/box_properties.h"
+#include "editing/parameter_manager.h"
 #include "hooks/address_offset.h"
 #include "hooks/guard.h"
+#include "plchook.h"
 #include "projectfiles/project_files.h"
 
 using plchook::Guarded;
@@ -39,6 +42,25 @@ int32_t PLCHOOK_CALL HDllGetIECAddressOffsetEx(PlcHookUnused, PlcHookUnused, uin
   *offset =
       plchook::IecAddressOffset(static_cast<unsigned char>(sizeLetter & 0xFFu), components, flag);
   return 1;
+}
+
+int32_t PLCHOOK_CALL HDllBoxProperties(PlcHookUnused, PlcHookUnused, const char* text, char* buffer,
+                                       int32_t* size) {
+  // Without a size there is nothing to report the edit in nor a capacity to fetch into.
+  if (text == nullptr || size == nullptr) return plchook::editing::kBoxNothingDone;
+  return Guarded(plchook::editing::kBoxNothingDone, [&] {
+    return buffer == nullptr ? plchook::editing::EditBoxText(text, size)
+                             : plchook::editing::FetchBoxText(text, buffer, *size);
+  });
+}
+
+long PLCHOOK_CALL HDllParameterManagerHasOEMInput(char*, char* listType) {
+  return Guarded(0, [&] { return plchook::editing::HasOemInput(listType) ? 1 : 0; });
+}
+
+long PLCHOOK_CALL HDllParameterManagerOEMInput(HWND owner, unsigned long, char*, char*, char* text1,
+                                               char* text2, char** resultText) {
+  return Guarded(2, [&] { return plchook::editing::RunOemInput(owner, text1, text2, resultText); });
 }
 
 }  // extern "C"

@@ -12,6 +12,10 @@ int RunOffset(Invocation& call);
 int RunEciPath(Invocation& call);
 int RunCleanEci(Invocation& call);
 
+// editing_commands.cpp
+int RunEditBox(Invocation& call);
+int RunOemInput(Invocation& call);
+
 }  // namespace plchook_host
 
 #endif

@@ -24,6 +24,12 @@ const Command kCommands[] = {
      RunEciPath},
     {"clean-eci", "PATH", "remove the ECI files beside PATH not named after its stem; list them",
      RunCleanEci},
+    {"edit-box", "TEXT",
+     "edit TEXT in notepad.exe (through tmp.xml in the current directory); print what was saved",
+     RunEditBox},
+    {"oem-input", "TYPE TEXT1 TEXT2",
+     "if list TYPE has an OEM input, show ParameterManager.dll's dialog; print the text received",
+     RunOemInput},
 };
 
 std::string DefaultDllPath() {

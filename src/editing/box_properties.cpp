@@ -1,0 +1,110 @@
+#include "box_properties.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "hooks/module_state.h"
+#include "hooks/win32_handles.h"
+
+namespace plchook::editing {
+namespace {
+
+constexpr char kFileName[] = "tmp.xml";
+
+FileHandle OpenEditedFile() noexcept {
+  return FileHandle(::CreateFileA(kFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// The file's length, or -1 when it cannot be told or does not fit the host's 32-bit size with
+// its terminator.
+int32_t LengthOf(const FileHandle& file) noexcept {
+  LONG high = 0;
+  const DWORD low = ::SetFilePointer(file.get(), 0, &high, FILE_END);
+  if (low == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR) return -1;
+  if (high != 0 || low >= static_cast<DWORD>(INT32_MAX)) return -1;
+  return static_cast<int32_t>(low);
+}
+
+void DispatchPendingMessages() noexcept {
+  MSG message;
+  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageA(&message);
+  }
+}
+
+// Blocks until `process` has ended. The host's windows live on this thread, so its messages are
+// dispatched as they come; between them the thread sleeps instead of polling.
+void WaitDispatchingMessages(HANDLE process) noexcept {
+  for (;;) {
+    // Messages already in the queue do not wake the wait below: empty it first.
+    DispatchPendingMessages();
+    const HANDLE handles[] = {process};
+    const DWORD woke = ::MsgWaitForMultipleObjects(1, handles, FALSE, INFINITE, QS_ALLINPUT);
+    if (woke == WAIT_OBJECT_0) return;
+    if (woke == WAIT_FAILED) {
+      // Not seen with a valid handle; waiting without messages still keeps the promise that the
+      // text is read only after the editor has ended.
+      ::WaitForSingleObject(process, INFINITE);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+int32_t EditBoxText(const char* text, int32_t* size) noexcept {
+  state::pBoxText = text;
+  {
+    FileHandle file(::CreateFileA(kFileName, GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return kBoxNothingDone;
+    DWORD dwBytesWritten = 0;
+    ::WriteFile(file.get(), text, static_cast<DWORD>(std::strlen(text)), &dwBytesWritten, nullptr);
+  }
+
+  STARTUPINFOA startupInfo;
+  ::GetStartupInfoA(&startupInfo);
+  // CreateProcessA may write into the command line.
+  char commandLine[] = "notepad.exe tmp.xml";
+  PROCESS_INFORMATION started = {};
+  if (!::CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE,
+                        CREATE_DEFAULT_ERROR_MODE | NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                        &startupInfo, &started)) {
+    return kBoxFailed;
+  }
+  {
+    const Process editor(started);
+    WaitDispatchingMessages(editor.process());
+  }
+
+  const FileHandle edited = OpenEditedFile();
+  if (!edited) return kBoxFailed;
+  const int32_t length = LengthOf(edited);
+  if (length < 0) return kBoxFailed;
+  *size = length + 1;
+  return kBoxDone;
+}
+
+int32_t FetchBoxText(const char* text, char* buffer, int32_t size) noexcept {
+  if (text != state::pBoxText) return kBoxNothingDone;
+  if (size < 1) return kBoxNothingDone;
+  const FileHandle edited = OpenEditedFile();
+  const int32_t length = edited ? LengthOf(edited) : -1;
+  if (length < 0 || ::SetFilePointer(edited.get(), 0, nullptr, FILE_BEGIN) != 0) {
+    buffer[0] = '\0';
+    return kBoxFailed;
+  }
+  const int32_t n = length < size - 1 ? length : size - 1;
+  DWORD dwRead = 0;
+  if (!::ReadFile(edited.get(), buffer, static_cast<DWORD>(n), &dwRead, nullptr)) dwRead = 0;
+  // A file cut short since it was measured leaves no stale bytes in the host's text.
+  if (dwRead < static_cast<DWORD>(n)) std::memset(buffer + dwRead, 0, n - dwRead);
+  buffer[n] = '\0';
+  return kBoxDone;
+}
+
+}  // namespace plchook::editing

@@ -1,0 +1,71 @@
+#include "parameter_manager.h"
+
+#include <cstring>
+
+#include "hooks/module_state.h"
+#include "hooks/win32_handles.h"
+#include "pragma/case_fold.h"
+
+namespace plchook::editing {
+namespace {
+
+// Longer than every type with an OEM input, so a longer type never needs folding.
+constexpr std::size_t kTypeBufferSize = 16;
+
+constexpr const char* kOemListTypes[] = {"variables", "instance", "template"};
+
+using ShowDialogFn = int32_t __cdecl(char* text1, char* text2, BSTR* result);
+
+void ShowError(HWND owner, const char* text) noexcept {
+  ::MessageBoxA(owner, text, "Error", MB_ICONERROR);
+}
+
+}  // namespace
+
+bool HasOemInput(const char* listType) noexcept {
+  if (listType == nullptr) return false;
+  const std::size_t length = ::strnlen(listType, kTypeBufferSize);
+  if (length == kTypeBufferSize) return false;
+  char folded[kTypeBufferSize];
+  std::memcpy(folded, listType, length + 1);
+  FoldToUpper(folded, length);
+  for (const char* type : kOemListTypes) {
+    // Both sides go through the same folding, so the code page decides what "equal" means.
+    char foldedType[kTypeBufferSize];
+    const std::size_t typeLength = std::strlen(type);
+    std::memcpy(foldedType, type, typeLength + 1);
+    FoldToUpper(foldedType, typeLength);
+    if (std::strcmp(folded, foldedType) == 0) return true;
+  }
+  return false;
+}
+
+int32_t RunOemInput(HWND owner, char* text1, char* text2, char** resultText) noexcept {
+  // The host has had the previous result since the last call; it is invalid from here on.
+  if (state::dialogResult != nullptr) {
+    ::SysFreeString(state::dialogResult);
+    state::dialogResult = nullptr;
+  }
+
+  Module library(::LoadLibraryA("ParameterManager.dll"));
+  if (!library) {
+    ShowError(owner, "Could not load library 'ParameterManager.dll' !");
+    return 2;
+  }
+  auto* showDialog = reinterpret_cast<ShowDialogFn*>(
+      reinterpret_cast<void*>(::GetProcAddress(library.get(), "ShowDialog")));
+  if (showDialog == nullptr) {
+    library.reset();
+    ShowError(owner, "Could not get ProcAddress 'ShowDialog' !");
+    return 2;
+  }
+
+  const int32_t answer = showDialog(text1, text2, &state::dialogResult);
+  // The host reads the BSTR through its char pointer as it is; it gets no converted copy.
+  if (answer == 1 && resultText != nullptr) {
+    *resultText = reinterpret_cast<char*>(state::dialogResult);
+  }
+  return answer;
+}
+
+}  // namespace plchook::editing

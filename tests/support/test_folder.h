@@ -1,0 +1,71 @@
+#ifndef PLCHOOK_TESTS_TEST_FOLDER_H
+#define PLCHOOK_TESTS_TEST_FOLDER_H
+
+#include <windows.h>
+
+#include <string>
+
+namespace plchook_test {
+
+// The folder of the running test program, with a trailing backslash: where the DLL and the test
+// doubles lie, and the first place the platform's searches for programs and libraries look.
+inline std::string TestFolder() {
+  char self[MAX_PATH];
+  const DWORD n = ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string path(self, n < MAX_PATH ? n : 0);
+  return path.substr(0, path.find_last_of('\\') + 1);
+}
+
+// Sets the current directory for the scope, and puts the old one back.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::string& path) {
+    char old[MAX_PATH];
+    ::GetCurrentDirectoryA(MAX_PATH, old);
+    old_ = old;
+    ::SetCurrentDirectoryA(path.c_str());
+  }
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+  ~CurrentDirectory() { ::SetCurrentDirectoryA(old_.c_str()); }
+
+ private:
+  std::string old_;
+};
+
+// Sets an environment variable for the scope; children started meanwhile inherit it.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+    ::SetEnvironmentVariableA(name, value.c_str());
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+  ~ScopedEnvironment() { ::SetEnvironmentVariableA(name_.c_str(), nullptr); }
+
+ private:
+  std::string name_;
+};
+
+inline std::string ReadEnvironment(const char* name) {
+  char value[4096];
+  const DWORD n = ::GetEnvironmentVariableA(name, value, sizeof value);
+  return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
+}
+
+inline std::string ReadWholeFile(const std::string& path) {
+  std::string content;
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return content;
+  char chunk[4096];
+  DWORD got = 0;
+  while (::ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
+    content.append(chunk, got);
+  ::CloseHandle(file);
+  return content;
+}
+
+}  // namespace plchook_test
+
+#endif

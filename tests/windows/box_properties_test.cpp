@@ -1,0 +1,413 @@
+// HDllBoxProperties end to end: the edit phase writes tmp.xml in the current directory and runs
+// the test-double editor (notepad.exe beside this program), the fetch phase copies the edited file
+// into a host buffer fenced by canary bytes.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/handle_count.h"
+#include "support/hook_library.h"
+#include "support/scratch_dir.h"
+#include "support/test_folder.h"
+
+namespace {
+
+using plchook_test::CallHook;
+using plchook_test::CurrentDirectory;
+using plchook_test::ReadWholeFile;
+using plchook_test::ScopedEnvironment;
+using plchook_test::ScratchDir;
+using plchook_test::TestFolder;
+
+constexpr intptr_t kJunk = 0x5EED;
+constexpr char kCanary = '\xCC';
+constexpr int32_t kUntouchedSize = -777;
+
+// A host buffer of `capacity` bytes with canaries before and after it.
+class HostBuffer {
+ public:
+  static constexpr std::size_t kFence = 32;
+  explicit HostBuffer(std::size_t capacity)
+      : bytes_(capacity + 2 * kFence, kCanary), capacity_(capacity) {}
+  char* data() { return bytes_.data() + kFence; }
+  bool FencesIntact() const {
+    for (std::size_t i = 0; i < kFence; ++i) {
+      if (bytes_[i] != kCanary || bytes_[kFence + capacity_ + i] != kCanary) return false;
+    }
+    return true;
+  }
+  std::string Contents() const { return std::string(bytes_.data() + kFence, capacity_); }
+  bool Untouched() const { return Contents() == std::string(capacity_, kCanary); }
+
+ private:
+  std::vector<char> bytes_;
+  std::size_t capacity_;
+};
+
+// What a fetch of `text` into `capacity` bytes must leave: at most capacity - 1 bytes of it, a
+// NUL, and the rest of the buffer as it was.
+std::string Fetched(const std::string& text, std::size_t capacity) {
+  const std::size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
+  return text.substr(0, n) + '\0' + std::string(capacity - n - 1, kCanary);
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string hex;
+  char pair[3];
+  for (unsigned char c : bytes) {
+    std::snprintf(pair, sizeof pair, "%02X", c);
+    hex += pair;
+  }
+  return hex;
+}
+
+int32_t Edit(const char* text, int32_t* size) {
+  // The unread positions carry junk, and a sixth argument follows.
+  return CallHook("HDllBoxProperties", kJunk, kJunk, text, static_cast<char*>(nullptr), size,
+                  kJunk);
+}
+
+int32_t Fetch(const char* text, char* buffer, int32_t* size) {
+  return CallHook("HDllBoxProperties", kJunk, kJunk, text, buffer, size, kJunk);
+}
+
+int32_t Fetch(const char* text, HostBuffer& buffer, int32_t size) {
+  const int32_t given = size;
+  const int32_t result = Fetch(text, buffer.data(), &size);
+  EXPECT_EQ(size, given) << "the fetch phase only reads the size";
+  EXPECT_TRUE(buffer.FencesIntact()) << "written outside the host's buffer";
+  return result;
+}
+
+// A record the test-double editor wrote: its "key=value" lines, then the file as it found it.
+struct EditorRecord {
+  std::string commandLine, directory, errorMode, fileAtStart;
+  bool present = false;
+};
+
+EditorRecord ReadRecord(const std::string& path) {
+  EditorRecord record;
+  const std::string raw = ReadWholeFile(path);
+  const std::size_t split = raw.find("\n--\n");
+  if (split == std::string::npos) return record;
+  record.present = true;
+  record.fileAtStart = raw.substr(split + 4);
+  std::size_t start = 0;
+  while (start < split) {
+    std::size_t end = raw.find('\n', start);
+    if (end > split) end = split;
+    const std::string line = raw.substr(start, end - start);
+    const std::size_t eq = line.find('=');
+    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    if (key == "commandline") record.commandLine = value;
+    if (key == "directory") record.directory = value;
+    if (key == "errormode") record.errorMode = value;
+    start = end + 1;
+  }
+  return record;
+}
+
+class BoxProperties : public ::testing::Test {
+ protected:
+  std::string RecordPath() const { return scratch_.Join("editor-record.txt"); }
+  std::string TmpXml() const { return ReadWholeFile(scratch_.Join("tmp.xml")); }
+
+  ScratchDir scratch_;
+  CurrentDirectory inScratch_{scratch_.path()};
+};
+
+TEST_F(BoxProperties, EditPhaseRunsTheEditorOnTmpXmlInTheCurrentDirectory) {
+  ScopedEnvironment editor("PLCHOOK_FAKE_EDITOR", "record=" + RecordPath());
+
+  const char text[] = "<box>\r\n\t\xE4\xF6\xFC\n</box>";
+  int32_t size = kUntouchedSize;
+  EXPECT_EQ(Edit(text, &size), 1);
+  EXPECT_EQ(size, static_cast<int32_t>(sizeof text));  // length + 1
+
+  const EditorRecord record = ReadRecord(RecordPath());
+  ASSERT_TRUE(record.present) << "the editor did not run";
+  EXPECT_EQ(record.commandLine, "notepad.exe tmp.xml");
+  EXPECT_EQ(record.directory, scratch_.path());
+  EXPECT_EQ(record.fileAtStart, std::string(text)) << "the text's bytes exactly, no terminator";
+  EXPECT_EQ(record.errorMode, "0") << "started with the default error mode";
+}
+
+struct EditorCase {
+  const char* what;
+  std::string handedIn;
+  bool saves;
+  std::string saved;
+};
+
+TEST_F(BoxProperties, SizeAndFetchFollowWhatTheEditorLeft) {
+  const EditorCase cases[] = {
+      {"editor leaves the file as it was", "a\r\nb", false, ""},
+      {"user saves a longer text", "short", true, "a much longer text\r\nwith two lines\r\n"},
+      {"user saves a shorter text", "a rather long text", true, "x"},
+      {"user empties the file", "text", true, ""},
+      {"an empty text is handed in", "", false, ""},
+      {"bytes above 127 and no final newline", "\x80\xA0\xFF\t", false, ""},
+  };
+  for (const EditorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnvironment editor("PLCHOOK_FAKE_EDITOR",
+                             "record=" + RecordPath() + (c.saves ? ";write=" + Hex(c.saved) : ""));
+    const std::string text = c.handedIn;
+    const std::string expected = c.saves ? c.saved : c.handedIn;
+    int32_t size = kUntouchedSize;
+    ASSERT_EQ(Edit(text.c_str(), &size), 1);
+    EXPECT_EQ(ReadRecord(RecordPath()).fileAtStart, c.handedIn);
+    ASSERT_EQ(size, static_cast<int32_t>(expected.size() + 1));
+
+    HostBuffer buffer(static_cast<std::size_t>(size));
+    EXPECT_EQ(Fetch(text.c_str(), buffer, size), 1);
+    EXPECT_EQ(buffer.Contents(), Fetched(expected, buffer.Contents().size()));
+  }
+}
+
+TEST_F(BoxProperties, FetchNeverWritesOutsideTheBuffer) {
+  const std::string edited = "0123456789";  // reported size 11
+  ScopedEnvironment editor("PLCHOOK_FAKE_EDITOR", "write=" + Hex(edited));
+  const char text[] = "old";
+  int32_t size = 0;
+  ASSERT_EQ(Edit(text, &size), 1);
+  ASSERT_EQ(size, 11);
+
+  struct FetchCase {
+    const char* what;
+    int32_t size;
+    int32_t result;
+  };
+  const FetchCase cases[] = {
+      {"larger than needed: all of it, a NUL, the rest untouched", 20, 1},
+      {"exactly the reported size", 11, 1},
+      {"one byte short: the last character gives way to the NUL", 10, 1},
+      {"much smaller", 4, 1},
+      {"size 1: only the NUL", 1, 1},
+      {"size 0: nothing written", 0, 0},
+      {"negative size: nothing written", -1, 0},
+      {"most negative size", INT32_MIN, 0},
+  };
+  for (const FetchCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostBuffer buffer(c.size > 0 ? static_cast<std::size_t>(c.size) : 0);
+    EXPECT_EQ(Fetch(text, buffer, c.size), c.result);
+    if (c.result == 1) {
+      EXPECT_EQ(buffer.Contents(), Fetched(edited, static_cast<std::size_t>(c.size)));
+    } else {
+      EXPECT_TRUE(buffer.Untouched());
+    }
+  }
+}
+
+TEST_F(BoxProperties, FetchNeedsTheEditPhasesPointerNotItsText) {
+  char first[] = "same text";
+  char second[] = "same text";
+  int32_t size = 0;
+  ASSERT_EQ(Edit(first, &size), 1);
+
+  HostBuffer buffer(static_cast<std::size_t>(size));
+  EXPECT_EQ(Fetch(second, buffer, size), 0);
+  EXPECT_TRUE(buffer.Untouched());
+  EXPECT_EQ(Fetch(first, buffer, size), 1);
+
+  // A new edit phase takes over.
+  ASSERT_EQ(Edit(second, &size), 1);
+  HostBuffer again(static_cast<std::size_t>(size));
+  EXPECT_EQ(Fetch(first, again, size), 0);
+  EXPECT_TRUE(again.Untouched());
+  EXPECT_EQ(Fetch(second, again, size), 1);
+}
+
+TEST_F(BoxProperties, RepeatedFetchesReadTheFileAgain) {
+  const char text[] = "first";
+  int32_t size = 0;
+  ASSERT_EQ(Edit(text, &size), 1);
+  HostBuffer buffer(16);
+  EXPECT_EQ(Fetch(text, buffer, 16), 1);
+  EXPECT_EQ(buffer.Contents(), Fetched("first", 16));
+
+  scratch_.WriteFile("tmp.xml", "changed later");
+  HostBuffer later(16);
+  EXPECT_EQ(Fetch(text, later, 16), 1);
+  EXPECT_EQ(later.Contents(), Fetched("changed later", 16));
+
+  // Gone: the failure of the edit phase, and an empty text where there is room for one.
+  ASSERT_TRUE(::DeleteFileA("tmp.xml"));
+  HostBuffer gone(16);
+  EXPECT_EQ(Fetch(text, gone, 16), 2);
+  EXPECT_EQ(gone.Contents(), Fetched("", 16));
+  HostBuffer none(0);
+  EXPECT_EQ(Fetch(text, none, 0), 0);
+  EXPECT_TRUE(none.Untouched());
+}
+
+TEST_F(BoxProperties, NullTextOrSizeDoesNothing) {
+  ScopedEnvironment editor("PLCHOOK_FAKE_EDITOR", "record=" + RecordPath());
+  const char text[] = "kept";
+  int32_t size = 0;
+  ASSERT_EQ(Edit(text, &size), 1);
+  ASSERT_TRUE(::DeleteFileA(RecordPath().c_str()));
+  ASSERT_TRUE(::DeleteFileA("tmp.xml"));
+
+  size = kUntouchedSize;
+  EXPECT_EQ(Edit(nullptr, &size), 0);
+  EXPECT_EQ(size, kUntouchedSize);
+  EXPECT_EQ(Edit("other", nullptr), 0);
+  HostBuffer buffer(8);
+  EXPECT_EQ(Fetch(nullptr, buffer, 8), 0);
+  EXPECT_EQ(Fetch(text, buffer.data(), nullptr), 0);
+  EXPECT_TRUE(buffer.Untouched());
+  EXPECT_TRUE(scratch_.Names().empty()) << "no file written, no editor started";
+
+  // None of them replaced the last edit phase's pointer.
+  scratch_.WriteFile("tmp.xml", "still");
+  EXPECT_EQ(Fetch(text, buffer, 8), 1);
+  EXPECT_EQ(buffer.Contents(), Fetched("still", 8));
+}
+
+TEST_F(BoxProperties, EditPhaseWaitsForTheEditorToEnd) {
+  // The editor saves only after a while; the size can only be right if the hook waited.
+  ScopedEnvironment editor("PLCHOOK_FAKE_EDITOR", "sleep=1500;write=" + Hex("saved late"));
+  int32_t size = 0;
+  EXPECT_EQ(Edit("x", &size), 1);
+  EXPECT_EQ(size, 11);
+}
+
+// What reached the window procedure, and what tmp.xml held at that moment.
+std::vector<std::pair<UINT, std::string>> dispatched;
+
+LRESULT CALLBACK RecordingWindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message >= WM_APP) {
+    dispatched.emplace_back(message, ReadWholeFile("tmp.xml"));
+    return 0;
+  }
+  return ::DefWindowProcA(window, message, w, l);
+}
+
+TEST_F(BoxProperties, MessagesAreDispatchedWhileTheEditorRuns) {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = RecordingWindowProc;
+  windowClass.hInstance = ::GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "plchook_box_test_window";
+  ::RegisterClassA(&windowClass);
+  HWND window = ::CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, windowClass.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  dispatched.clear();
+
+  // One message already queued, one posted from elsewhere once the editor is up; the editor
+  // saves only when it ends, so the file tells whether it was still running.
+  ScopedEnvironment editor("PLCHOOK_FAKE_EDITOR",
+                           "record=" + RecordPath() + ";sleep=1500;write=" + Hex("ended"));
+  ::PostMessageA(window, WM_APP, 0, 0);
+  const std::string record = RecordPath();
+  std::thread poster([&] {
+    for (int i = 0; i < 1000 && ::GetFileAttributesA(record.c_str()) == INVALID_FILE_ATTRIBUTES;
+         ++i) {
+      ::Sleep(10);
+    }
+    ::PostMessageA(window, WM_APP + 1, 0, 0);
+  });
+  int32_t size = 0;
+  EXPECT_EQ(Edit("running", &size), 1);
+  poster.join();
+  ::DestroyWindow(window);
+
+  const std::vector<std::pair<UINT, std::string>> expected = {{WM_APP, "running"},
+                                                              {WM_APP + 1, "running"}};
+  EXPECT_EQ(dispatched, expected);
+}
+
+// Replaces the test-double editor with a file that is no program: the command search still finds
+// "notepad.exe" here first, and starting it fails. Put back at scope exit, and before use when a
+// crashed run left it swapped.
+class BrokenEditor {
+ public:
+  BrokenEditor() {
+    Restore();
+    ::MoveFileA(real_.c_str(), away_.c_str());
+    HANDLE junk = ::CreateFileA(real_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    ::WriteFile(junk, "not a program", 13, &written, nullptr);
+    ::CloseHandle(junk);
+  }
+  BrokenEditor(const BrokenEditor&) = delete;
+  BrokenEditor& operator=(const BrokenEditor&) = delete;
+  ~BrokenEditor() { Restore(); }
+
+ private:
+  void Restore() {
+    if (::GetFileAttributesA(away_.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    ::DeleteFileA(real_.c_str());
+    ::MoveFileA(away_.c_str(), real_.c_str());
+  }
+  std::string real_ = TestFolder() + "notepad.exe";
+  std::string away_ = TestFolder() + "notepad.exe.away";
+};
+
+TEST_F(BoxProperties, FailuresOfTheEditPhase) {
+  int32_t size = kUntouchedSize;
+  {
+    SCOPED_TRACE("the editor cannot be started: 2, after the file was written");
+    BrokenEditor broken;
+    EXPECT_EQ(Edit("handed in", &size), 2);
+    EXPECT_EQ(TmpXml(), "handed in");
+  }
+  {
+    SCOPED_TRACE("the editor removed the file: 2");
+    ScopedEnvironment editor("PLCHOOK_FAKE_EDITOR", "delete");
+    EXPECT_EQ(Edit("handed in", &size), 2);
+    EXPECT_FALSE(scratch_.Exists("tmp.xml"));
+  }
+  {
+    SCOPED_TRACE("tmp.xml cannot be created: 0, and no editor");
+    ScopedEnvironment editor("PLCHOOK_FAKE_EDITOR", "record=" + RecordPath());
+    scratch_.MakeDir("tmp.xml");
+    EXPECT_EQ(Edit("handed in", &size), 0);
+    EXPECT_FALSE(scratch_.Exists("editor-record.txt"));
+    ::RemoveDirectoryA("tmp.xml");
+  }
+  EXPECT_EQ(size, kUntouchedSize);
+}
+
+TEST_F(BoxProperties, EveryPathClosesItsHandles) {
+  const char text[] = "text";
+  auto allPaths = [&] {
+    int32_t size = 0;
+    char buffer[8];
+    {
+      ScopedEnvironment editor("PLCHOOK_FAKE_EDITOR", "write=" + Hex("edited"));
+      Edit(text, &size);
+      Fetch(text, buffer, &size);
+    }
+    {
+      ScopedEnvironment editor("PLCHOOK_FAKE_EDITOR", "delete");
+      Edit(text, &size);
+      size = 8;
+      Fetch(text, buffer, &size);  // the file is gone
+    }
+    {
+      BrokenEditor broken;
+      Edit(text, &size);
+    }
+    scratch_.MakeDir("tmp.xml");
+    Edit(text, &size);
+    ::RemoveDirectoryA("tmp.xml");
+  };
+  allPaths();  // first-use allocations of the system are not leaks
+  const long before = plchook_test::CountProcessHandles();
+  ASSERT_GT(before, 0);
+  for (int i = 0; i < 10; ++i) allPaths();
+  EXPECT_LE(plchook_test::CountProcessHandles(), before);
+}
+
+}  // namespace

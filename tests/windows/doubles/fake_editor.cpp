@@ -1,0 +1,94 @@
+// Stands in for the system's text editor as notepad.exe beside the test programs, where the
+// platform's search for "notepad.exe" looks first. It does to the file named on its command line
+// what PLCHOOK_FAKE_EDITOR says, a ';'-separated list of steps run in order:
+//   record=PATH  write what it was started with to PATH (see below)
+//   sleep=MS     wait MS milliseconds
+//   write=HEX    replace the file's content with these bytes
+//   delete       remove the file
+//   exit=N       end with exit code N
+// The record holds one "key=value" line each for the command line, the current directory, the
+// error mode, then "--" and the file's bytes as the editor found them.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string Environment(const char* name) {
+  char value[32768];
+  const DWORD n = ::GetEnvironmentVariableA(name, value, sizeof value);
+  return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
+}
+
+std::string ReadAll(const char* path) {
+  std::string content;
+  HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return content;
+  char chunk[4096];
+  DWORD got = 0;
+  while (::ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
+    content.append(chunk, got);
+  ::CloseHandle(file);
+  return content;
+}
+
+bool WriteAll(const char* path, const std::string& content) {
+  HANDLE file = ::CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok =
+      ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  ::CloseHandle(file);
+  return ok && written == content.size();
+}
+
+std::string FromHex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<char>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+  }
+  return bytes;
+}
+
+std::string Record(const char* file) {
+  char directory[MAX_PATH] = {};
+  ::GetCurrentDirectoryA(MAX_PATH, directory);
+  const UINT errorMode = ::SetErrorMode(0);
+  return "commandline=" + std::string(::GetCommandLineA()) + "\ndirectory=" + directory +
+         "\nerrormode=" + std::to_string(errorMode) + "\n--\n" + ReadAll(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 100;
+  const char* file = argv[1];
+  std::string steps = Environment("PLCHOOK_FAKE_EDITOR");
+  while (!steps.empty()) {
+    const std::size_t end = steps.find(';');
+    const std::string step = steps.substr(0, end);
+    steps = end == std::string::npos ? std::string() : steps.substr(end + 1);
+    const std::size_t eq = step.find('=');
+    const std::string verb = step.substr(0, eq);
+    const std::string value = eq == std::string::npos ? std::string() : step.substr(eq + 1);
+    if (verb == "record") {
+      if (!WriteAll(value.c_str(), Record(file))) return 101;
+    } else if (verb == "sleep") {
+      ::Sleep(static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10)));
+    } else if (verb == "write") {
+      if (!WriteAll(file, FromHex(value))) return 102;
+    } else if (verb == "delete") {
+      if (!::DeleteFileA(file)) return 103;
+    } else if (verb == "exit") {
+      return std::atoi(value.c_str());
+    } else if (!verb.empty()) {
+      std::fprintf(stderr, "fake editor: unknown step '%s'\n", step.c_str());
+      return 104;
+    }
+  }
+  return 0;
+}

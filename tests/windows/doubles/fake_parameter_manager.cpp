@@ -1,0 +1,50 @@
+// Stands in for "ParameterManager.dll". The tests copy one build of it to that name beside
+// themselves before a call. ShowDialog does what PLCHOOK_FAKE_DIALOG says, a ';'-separated list:
+//   store=TEXT   put TEXT in the result holder as a new BSTR (its bytes as they are)
+//   return=N     the result (default 1)
+// and leaves in PLCHOOK_FAKE_DIALOG_SAW the arguments it was given, what the holder held on entry
+// and what it stored: "text1=P;text2=P;holder=P;held=P;stored=P" with pointers as %p prints them.
+// Built with PLCHOOK_FAKE_DIALOG_WITHOUT_ENTRY it has no ShowDialog at all.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#ifndef PLCHOOK_FAKE_DIALOG_WITHOUT_ENTRY
+
+extern "C" __declspec(dllexport) int32_t
+    __cdecl ShowDialog(char* text1, char* text2, BSTR* holder) {
+  void* const held = holder != nullptr ? static_cast<void*>(*holder) : nullptr;
+  void* stored = nullptr;
+  char buffer[4096] = {};
+  const DWORD n = ::GetEnvironmentVariableA("PLCHOOK_FAKE_DIALOG", buffer, sizeof buffer);
+  std::string steps(buffer, n < sizeof buffer ? n : 0);
+  int32_t result = 1;
+  while (!steps.empty()) {
+    const std::size_t end = steps.find(';');
+    const std::string step = steps.substr(0, end);
+    steps = end == std::string::npos ? std::string() : steps.substr(end + 1);
+    if (step.rfind("store=", 0) == 0 && holder != nullptr) {
+      const std::string text = step.substr(6);
+      *holder = ::SysAllocStringByteLen(text.c_str(), static_cast<UINT>(text.size()));
+      stored = *holder;
+    } else if (step.rfind("return=", 0) == 0) {
+      result = static_cast<int32_t>(std::strtol(step.c_str() + 7, nullptr, 0));
+    }
+  }
+  char saw[160];
+  std::snprintf(saw, sizeof saw, "text1=%p;text2=%p;holder=%p;held=%p;stored=%p",
+                static_cast<void*>(text1), static_cast<void*>(text2), static_cast<void*>(holder),
+                held, stored);
+  ::SetEnvironmentVariableA("PLCHOOK_FAKE_DIALOG_SAW", saw);
+  return result;
+}
+
+#else
+
+// Something else exported, so the library is a real one that merely lacks the entry point.
+extern "C" __declspec(dllexport) int32_t __cdecl ShowDialogEx() { return 1; }
+
+#endif

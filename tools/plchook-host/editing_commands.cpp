@@ -1,0 +1,85 @@
+// Commands for the interactive hooks: the box properties edit and the parameter manager's input.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "plchook.h"
+
+namespace plchook_host {
+namespace {
+
+using BoxHook = int32_t __cdecl(PlcHookUnused, PlcHookUnused, const char*, char*, int32_t*);
+using HasOemInputHook = long __cdecl(char*, char*);
+using OemInputHook = long __cdecl(HWND, unsigned long, char*, char*, char*, char*, char**);
+
+const char* EditFailure(int32_t result) {
+  switch (result) {
+    case 0:
+      return "nothing done: tmp.xml could not be created in the current directory";
+    case 2:
+      return "notepad.exe could not be started, or tmp.xml could not be opened afterwards";
+    default:
+      return "unexpected result";
+  }
+}
+
+}  // namespace
+
+int RunEditBox(Invocation& call) {
+  if (call.args.size() != 1) throw Error("usage: plchook-host edit-box TEXT");
+  auto* hook = call.dll.Require<BoxHook>("HDllBoxProperties");
+  // Both phases must see the same pointer.
+  const std::string& text = call.args[0];
+
+  int32_t size = 0;
+  const int32_t edited = hook(0, 0, text.c_str(), nullptr, &size);
+  if (edited != 1) {
+    std::fprintf(stderr, "edit phase returned %d: %s\n", edited, EditFailure(edited));
+    return kExitFindings;
+  }
+  std::fprintf(stderr, "edit phase returned 1: the edited text needs %d bytes\n", size);
+
+  std::vector<char> buffer(static_cast<std::size_t>(size));
+  const int32_t fetched = hook(0, 0, text.c_str(), buffer.data(), &size);
+  if (fetched != 1) {
+    std::fprintf(stderr, "fetch phase returned %d\n", fetched);
+    return kExitFindings;
+  }
+  // The text's bytes as the editor left them, line ends included.
+  std::fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+  std::fputs(buffer.data(), stdout);
+  return kExitOk;
+}
+
+int RunOemInput(Invocation& call) {
+  if (call.args.size() != 3) throw Error("usage: plchook-host oem-input TYPE TEXT1 TEXT2");
+  auto* hasOemInput =
+      call.dll.Require<HasOemInputHook>(PLCHOOK_EXPORT_HDllParameterManagerHasOEMInput);
+  auto* oemInput = call.dll.Require<OemInputHook>(PLCHOOK_EXPORT_HDllParameterManagerOEMInput);
+
+  std::string type = call.args[0], text1 = call.args[1], text2 = call.args[2];
+  const long offered = hasOemInput(nullptr, type.data());
+  std::printf("list type '%s': %s (HasOEMInput returned %ld)\n", type.c_str(),
+              offered == 1 ? "OEM input offered" : "no OEM input", offered);
+  // The host runs the input only for the types that have one.
+  if (offered != 1) return kExitFindings;
+
+  char* received = nullptr;
+  const long result = oemInput(nullptr, 0, nullptr, nullptr, text1.data(), text2.data(), &received);
+  std::printf("OEMInput returned %ld\n", result);
+  if (result == 1 && received != nullptr) {
+    std::printf("text received: \"%s\"\n", received);
+  } else {
+    std::printf("no text received\n");
+  }
+  return result == 1 ? kExitOk : kExitFindings;
+}
+
+}  // namespace plchook_host
