@@ -13,16 +13,34 @@ struct RangeValue {
 };
 
 struct RangeKey {
-  std::string_view key;
+  FoldedKey key;
   std::string_view syntaxMessage;
 };
 
-// Read in this order; their syntax messages follow it.
-constexpr RangeKey kRangeKeys[] = {
-    {"MinIntern=", "Wrong syntax for 'MinIntern'"}, {"MaxIntern=", "Wrong syntax for 'MaxIntern'"},
-    {"MIN=", "Wrong syntax for 'MinExtern'"},       {"MAX=", "Wrong syntax for 'MaxExtern'"},
-    {"value=", "Wrong syntax for 'value'"},
+constexpr std::size_t kRangeKeyCount = 5;
+
+// Folded once: the ANSI code page does not change while the process runs.
+struct Keys {
+  FoldedKey parameterList{"parameter list"};
+  FoldedKey subindex{"subindex="};
+  FoldedKey instanceList{"instance list"};
+  FoldedKey templateArray{"template=ARRAY"};
+  FoldedKey baseSubindex{"basesubindex="};
+  FoldedKey stringValue{"value='"};
+  // Read in this order; their syntax messages follow it.
+  RangeKey range[kRangeKeyCount] = {
+      {"MinIntern=", "Wrong syntax for 'MinIntern'"},
+      {"MaxIntern=", "Wrong syntax for 'MaxIntern'"},
+      {"MIN=", "Wrong syntax for 'MinExtern'"},
+      {"MAX=", "Wrong syntax for 'MaxExtern'"},
+      {"value=", "Wrong syntax for 'value'"},
+  };
 };
+
+const Keys& CheckerKeys() {
+  static const Keys keys;
+  return keys;
+}
 
 constexpr int32_t kCodeList = 1;
 constexpr int32_t kCodeInternalRange = 4;
@@ -48,14 +66,14 @@ class Findings {
   int32_t count_ = 0;
 };
 
-void CheckLists(const FoldedText& text, Findings& findings) {
+void CheckLists(const FoldedText& text, const Keys& keys, Findings& findings) {
   int64_t value = 0;
-  if (FindKeyPos(text, "parameter list") >= 0 && ParseNumberValue(text, "subindex=", value) &&
+  if (FindKeyPos(text, keys.parameterList) >= 0 && ParseNumberValue(text, keys.subindex, value) &&
       value != 0) {
     findings.Add("'subindex' muss 0 sein", kCodeList);
   }
-  if (FindKeyPos(text, "instance list") >= 0 && FindKeyPos(text, "template=ARRAY") >= 0 &&
-      ParseNumberValue(text, "basesubindex=", value) && value != 1) {
+  if (FindKeyPos(text, keys.instanceList) >= 0 && FindKeyPos(text, keys.templateArray) >= 0 &&
+      ParseNumberValue(text, keys.baseSubindex, value) && value != 1) {
     findings.Add("'basesubindex' muss 1 sein", kCodeList);
   }
   std::string_view errText;
@@ -63,19 +81,19 @@ void CheckLists(const FoldedText& text, Findings& findings) {
   if (listResult > 0) findings.Add(errText, listResult);
 }
 
-void CheckRanges(const FoldedText& text, Findings& findings) {
+void CheckRanges(const FoldedText& text, const Keys& keys, Findings& findings) {
   // A quoted string value has no range to lie in.
-  if (FindKeyPos(text, "value='") >= 0) return;
+  if (FindKeyPos(text, keys.stringValue) >= 0) return;
 
-  RangeValue values[std::size(kRangeKeys)];
-  for (std::size_t i = 0; i < std::size(kRangeKeys); ++i) {
+  RangeValue values[kRangeKeyCount];
+  for (std::size_t i = 0; i < kRangeKeyCount; ++i) {
     int64_t value = 0;
-    if (ParseNumberValue(text, kRangeKeys[i].key, value)) {
+    if (ParseNumberValue(text, keys.range[i].key, value)) {
       values[i] = {value, true};
     } else if (value != kValueAbsent) {
       // Malformed: reported, then left out of the comparisons, where the reader's status would
       // stand in for a bound.
-      findings.Add(kRangeKeys[i].syntaxMessage, kCodeValue);
+      findings.Add(keys.range[i].syntaxMessage, kCodeValue);
     }
   }
   const RangeValue& minIntern = values[0];
@@ -122,8 +140,9 @@ int32_t CheckPragma(const char* pragmaText, int32_t* messageCount, PragmaMessage
   if (messageCount != nullptr) *messageCount = 0;
   const FoldedText text(pragmaText != nullptr ? std::string_view(pragmaText) : std::string_view());
   Findings findings(text.text(), messages);
-  CheckLists(text, findings);
-  CheckRanges(text, findings);
+  const Keys& keys = CheckerKeys();
+  CheckLists(text, keys, findings);
+  CheckRanges(text, keys, findings);
   if (messageCount != nullptr) *messageCount = findings.count();
   return findings.count() <= 0 ? 1 : 0;
 }

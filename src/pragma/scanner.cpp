@@ -6,11 +6,13 @@
 
 #include "pragma/case_fold.h"
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define PLCHOOK_SEARCH_SSE2 1
+#endif
+
 namespace plchook::pragma {
 namespace {
-
-// Longest key folded on the stack; the checker's own keys are all far shorter.
-constexpr std::size_t kStackKeySize = 64;
 
 enum class NumberState { Start, Quoted, Signed, Digits, QuotedDigits, QuotedSigned };
 
@@ -21,8 +23,63 @@ bool IsSign(char c) noexcept { return c == '+' || c == '-'; }
 // The character at `p`, or NUL at the end: the end reads as one more "other" character.
 char At(std::string_view s, std::size_t p) noexcept { return p < s.size() ? s[p] : '\0'; }
 
+bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+#ifdef PLCHOOK_SEARCH_SSE2
+// The first of the sixteen positions from `i` where `key` occurs, or npos. Reads hay[i, i + m +
+// 15).
+std::size_t FindInBlock(const char* hay, std::size_t i, std::string_view key, __m128i firstBytes,
+                        __m128i lastBytes) noexcept {
+  const std::size_t m = key.size();
+  const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
+  const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
+  unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_and_si128(_mm_cmpeq_epi8(atFirst, firstBytes), _mm_cmpeq_epi8(atLast, lastBytes))));
+  for (std::size_t bit = 0; mask != 0; ++bit, mask >>= 1) {
+    if ((mask & 1u) != 0 && SameBytes(hay + i + bit + 1, key.data() + 1, m - 1)) return i + bit;
+  }
+  return std::string_view::npos;
+}
+#endif
+
+// First occurrence of `key` in `hay`. A candidate must match the key's first and last byte before
+// the rest is compared, which in pragma texts leaves very few candidates; with SSE2 sixteen
+// positions are filtered at once.
+std::size_t FindFirst(std::string_view hay, std::string_view key) noexcept {
+  const std::size_t n = hay.size();
+  const std::size_t m = key.size();
+  if (m == 0) return 0;
+  if (m > n) return std::string_view::npos;
+  std::size_t i = 0;
+#ifdef PLCHOOK_SEARCH_SSE2
+  if (n >= m + 15) {
+    const __m128i firstBytes = _mm_set1_epi8(key[0]);
+    const __m128i lastBytes = _mm_set1_epi8(key[m - 1]);
+    for (; i + m + 15 <= n; i += 16) {
+      const std::size_t found = FindInBlock(hay.data(), i, key, firstBytes, lastBytes);
+      if (found != std::string_view::npos) return found;
+    }
+    // The positions left over: one more block ending at the text's end, overlapping the last.
+    if (i + m <= n) return FindInBlock(hay.data(), n - m - 15, key, firstBytes, lastBytes);
+    return std::string_view::npos;
+  }
+#endif
+  for (; i + m <= n; ++i) {
+    if (hay[i] == key[0] && hay[i + m - 1] == key[m - 1] &&
+        SameBytes(hay.data() + i + 1, key.data() + 1, m - 1)) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 int32_t SearchFolded(std::string_view upper, std::string_view foldedKey) noexcept {
-  const std::size_t found = upper.find(foldedKey);
+  const std::size_t found = FindFirst(upper, foldedKey);
   if (found == std::string_view::npos) return -1;
   // Positions are the host's 32-bit integers; a text that long cannot be asked about.
   if (found > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) - foldedKey.size()) {
@@ -67,16 +124,19 @@ FoldedText::FoldedText(std::string_view text) : text_(text), upper_(inline_) {
   }
 }
 
-int32_t FindKeyPos(const FoldedText& text, std::string_view key) {
-  if (key.size() <= kStackKeySize) {
-    char folded[kStackKeySize];
-    if (!key.empty()) std::memcpy(folded, key.data(), key.size());
-    FoldToUpper(folded, key.size());
-    return SearchFolded(text.upper(), std::string_view(folded, key.size()));
+FoldedKey::FoldedKey(std::string_view key) noexcept
+    : key_(key), folded_(key.size() <= kInlineSize) {
+  if (folded_ && !key.empty()) {
+    std::memcpy(upper_, key.data(), key.size());
+    FoldToUpper(upper_, key.size());
   }
-  std::string folded(key);
-  FoldToUpper(folded.data(), folded.size());
-  return SearchFolded(text.upper(), folded);
+}
+
+int32_t FindKeyPos(const FoldedText& text, const FoldedKey& key) {
+  if (key.folded()) return SearchFolded(text.upper(), key.upper());
+  std::string upper(key.key());
+  FoldToUpper(upper.data(), upper.size());
+  return SearchFolded(text.upper(), upper);
 }
 
 bool ParseBoolValue(const FoldedText& text, int32_t& position, int64_t& value) noexcept {
@@ -98,7 +158,7 @@ bool ParseBoolValue(const FoldedText& text, int32_t& position, int64_t& value) n
   return false;
 }
 
-bool ParseNumberValue(const FoldedText& text, std::string_view key, int64_t& value) {
+bool ParseNumberValue(const FoldedText& text, const FoldedKey& key, int64_t& value) {
   const int32_t found = FindKeyPos(text, key);
   if (found < 0) {
     value = kValueAbsent;

@@ -33,9 +33,30 @@ class FoldedText {
   char inline_[kInlineSize];
 };
 
+// A key's upper-case copy. Implicit, so that a literal serves as a key; the checker folds its own
+// keys once and reuses them.
+class FoldedKey {
+ public:
+  FoldedKey(std::string_view key) noexcept;  // NOLINT(google-explicit-constructor)
+  FoldedKey(const char* key) noexcept        // NOLINT(google-explicit-constructor)
+      : FoldedKey(std::string_view(key)) {}
+
+  std::string_view key() const noexcept { return key_; }
+  // Empty for a key longer than the inline copy holds; FindKeyPos folds such a key itself.
+  bool folded() const noexcept { return folded_; }
+  std::string_view upper() const noexcept { return std::string_view(upper_, key_.size()); }
+
+ private:
+  static constexpr std::size_t kInlineSize = 32;
+
+  std::string_view key_;
+  bool folded_;
+  char upper_[kInlineSize];
+};
+
 // The position just after the first occurrence of `key` in the text, whatever the case of either,
 // or -1. A plain substring search: `subindex=` is found inside `basesubindex=`.
-int32_t FindKeyPos(const FoldedText& text, std::string_view key);
+int32_t FindKeyPos(const FoldedText& text, const FoldedKey& key);
 
 // TRUE (value 1) or FALSE (value 0) at `position`, compared by their beginning only, so TRUEX is
 // TRUE. On a match `position` moves to the keyword's last letter; otherwise nothing changes.
@@ -43,7 +64,7 @@ bool ParseBoolValue(const FoldedText& text, int32_t& position, int64_t& value) n
 
 // The number or boolean right after `key`, plain or in double quotes. False leaves a status in
 // `value`: kValueAbsent, or 0/1 for a malformed value. No whitespace is skipped.
-bool ParseNumberValue(const FoldedText& text, std::string_view key, int64_t& value);
+bool ParseNumberValue(const FoldedText& text, const FoldedKey& key, int64_t& value);
 
 }  // namespace plchook::pragma
 

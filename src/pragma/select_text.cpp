@@ -12,7 +12,8 @@ bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 }  // namespace
 
 int32_t CheckSelectText(const FoldedText& text, std::string_view& errText) {
-  const int32_t found = FindKeyPos(text, "SelectText=\"");
+  static const FoldedKey kKey("SelectText=\"");
+  const int32_t found = FindKeyPos(text, kKey);
   if (found < 0) return 0;
   const std::string_view s = text.text();
   ListState state = ListState::EntryStart;

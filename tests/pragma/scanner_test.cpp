@@ -51,6 +51,29 @@ TEST(FindKeyPos, Table) {
   }
 }
 
+// Every length and position, so that both the sixteen-at-a-time filter and the positions it
+// leaves over are covered, with a decoy that matches the key's first and last byte only.
+TEST(FindKeyPos, AgreesWithAPlainSearchEverywhere) {
+  for (std::string_view key : {"=", "MIN=", "template=ARRAY"}) {
+    std::string decoy(key);
+    if (decoy.size() > 2) decoy[1] = '#';
+    for (std::size_t length = key.size(); length <= 80; ++length) {
+      for (std::size_t at = 0; at + key.size() <= length; ++at) {
+        std::string source(length, 'x');
+        source.replace(at, key.size(), key);
+        if (decoy.size() > 2 && at >= decoy.size()) source.replace(0, decoy.size(), decoy);
+        const FoldedText text(source);
+        EXPECT_EQ(FindKeyPos(text, key), static_cast<int32_t>(at + key.size()))
+            << key << " at " << at << " in " << length;
+        if (key == "MIN=") {
+          EXPECT_EQ(FindKeyPos(text, "min="), static_cast<int32_t>(at + 4));
+        }
+      }
+      EXPECT_EQ(FindKeyPos(FoldedText(std::string(length, 'x')), key), -1) << key << length;
+    }
+  }
+}
+
 struct BoolCase {
   const char* what;
   const char* text;
