@@ -59,8 +59,8 @@ void BM_FindKeyTypical(benchmark::State& state) {
   const plchook::pragma::FoldedText text(pragma_corpus::kTypical);
   const long long before = gAllocations.load();
   for (auto _ : state) benchmark::DoNotOptimize(plchook::pragma::FindKeyPos(text, "value="));
-  state.counters["allocs/search"] = static_cast<double>(gAllocations.load() - before) /
-                                    static_cast<double>(state.iterations());
+  state.counters["allocs/search"] =
+      static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
 }
 
 }  // namespace

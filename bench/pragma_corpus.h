@@ -7,7 +7,8 @@
 namespace pragma_corpus {
 
 // About 80 bytes: an array-template instance with its range.
-inline const char kShort[] = "instance list=Axes template=ARRAY basesubindex=1 MIN=0 MAX=4000 value=100";
+inline const char kShort[] =
+    "instance list=Axes template=ARRAY basesubindex=1 MIN=0 MAX=4000 value=100";
 
 // About 300 bytes: a parameter-list entry with both ranges, an initial value and a SelectText list.
 inline const char kTypical[] =

@@ -12,6 +12,10 @@ int RunOffset(Invocation& call);
 int RunEciPath(Invocation& call);
 int RunCleanEci(Invocation& call);
 
+// pragma_commands.cpp
+int RunCheckPragma(Invocation& call);
+int RunLint(Invocation& call);
+
 }  // namespace plchook_host
 
 #endif
