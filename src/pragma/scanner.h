@@ -42,9 +42,11 @@ class FoldedKey {
       : FoldedKey(std::string_view(key)) {}
 
   std::string_view key() const noexcept { return key_; }
-  // Empty for a key longer than the inline copy holds; FindKeyPos folds such a key itself.
+  // False for a key longer than the inline copy holds; FindKeyPos folds such a key itself.
   bool folded() const noexcept { return folded_; }
-  std::string_view upper() const noexcept { return std::string_view(upper_, key_.size()); }
+  std::string_view upper() const noexcept {
+    return folded_ ? std::string_view(upper_, key_.size()) : std::string_view();
+  }
 
  private:
   static constexpr std::size_t kInlineSize = 32;

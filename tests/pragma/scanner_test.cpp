@@ -42,6 +42,8 @@ const KeyCase kKeyCases[] = {
     {"no word boundaries, no whitespace rules", "MIN =1", "MIN=", -1},
     {"mixed case on both sides", "Template=Array", "template=ARRAY", 14},
     {"byte above 127 is not a letter of the key", "MIN\xC9=", "MINE=", -1},
+    {"key too long to fold inline", "x description_of_the_parameter_entry=1",
+     "DESCRIPTION_OF_THE_PARAMETER_ENTRY=", 37},
 };
 
 TEST(FindKeyPos, Table) {
