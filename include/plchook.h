@@ -51,6 +51,13 @@ int32_t PLCHOOK_CALL HDllProjectOpen(PlcHookUnused a1, const char* projectFilePa
 int32_t PLCHOOK_CALL HDllGetECIPath(char* pathBuffer);
 int32_t PLCHOOK_CALL HDllPostCompileECI(PlcHookUnused a1, PlcHookUnused a2, const char* filePath);
 
+// Pragma check: 1 when the pragma has no finding, else 0 with *messageCount records in `messages`
+// (an array of at least PLCHOOK_PRAGMA_MAX_MESSAGES). A null text is checked as an empty one; a
+// null count or array is never written through.
+int32_t PLCHOOK_CALL HDllCheckPragma(PlcHookUnused a1, PlcHookUnused a2, PlcHookUnused a3,
+                                     const char* pragmaText, int32_t* messageCount,
+                                     PragmaMessage* messages);
+
 // IEC address offset: letter B, W or D, anything else a bit address.
 int32_t PLCHOOK_CALL HDllGetIECAddressOffsetEx(PlcHookUnused a1, PlcHookUnused a2,
                                                uint32_t sizeLetter, PlcHookUnused a4,

@@ -7,6 +7,7 @@
 #include "hooks/address_offset.h"
 #include "hooks/guard.h"
 #include "plchook.h"
+#include "pragma/checker.h"
 #include "projectfiles/project_files.h"
 
 using plchook::Guarded;
@@ -31,6 +32,15 @@ int32_t PLCHOOK_CALL HDllPostCompileECI(PlcHookUnused, PlcHookUnused, const char
     plchook::projectfiles::RemoveStaleEciFiles(filePath);
     return 0;
   });
+}
+
+int32_t PLCHOOK_CALL HDllCheckPragma(PlcHookUnused, PlcHookUnused, PlcHookUnused,
+                                     const char* pragmaText, int32_t* messageCount,
+                                     PragmaMessage* messages) {
+  // Only the copy of a very long text can fail, before any rule: the count is still 0, and the
+  // result agrees with it.
+  return Guarded(1,
+                 [&] { return plchook::pragma::CheckPragma(pragmaText, messageCount, messages); });
 }
 
 int32_t PLCHOOK_CALL HDllGetIECAddressOffsetEx(PlcHookUnused, PlcHookUnused, uint32_t sizeLetter,

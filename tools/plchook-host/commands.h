@@ -16,6 +16,10 @@ int RunCleanEci(Invocation& call);
 int RunEditBox(Invocation& call);
 int RunOemInput(Invocation& call);
 
+// pragma_commands.cpp
+int RunCheckPragma(Invocation& call);
+int RunLint(Invocation& call);
+
 }  // namespace plchook_host
 
 #endif

@@ -111,10 +111,11 @@ int RunOffset(Invocation& call) {
   const unsigned char letter = static_cast<unsigned char>(positional[0][0]);
   uint16_t components[2] = {
       static_cast<uint16_t>(ParseInteger(positional[1], "C0", 0, 65535)),
-      static_cast<uint16_t>(positional.size() > 2 ? ParseInteger(positional[2], "C1", 0, 65535) : 0)};
-  using OffsetHook = int32_t __cdecl(PlcHookUnused, PlcHookUnused, uint32_t, PlcHookUnused,
-                                     PlcHookUnused, uint16_t*, PlcHookUnused, int32_t,
-                                     PlcHookUnused, int32_t*);
+      static_cast<uint16_t>(positional.size() > 2 ? ParseInteger(positional[2], "C1", 0, 65535)
+                                                  : 0)};
+  using OffsetHook =
+      int32_t __cdecl(PlcHookUnused, PlcHookUnused, uint32_t, PlcHookUnused, PlcHookUnused,
+                      uint16_t*, PlcHookUnused, int32_t, PlcHookUnused, int32_t*);
   auto* hook = call.dll.Require<OffsetHook>("HDllGetIECAddressOffsetEx");
   int32_t offset = 0;
   const int32_t result = hook(0, 0, letter, 0, 0, components, 0, flag, 0, &offset);
@@ -160,7 +161,8 @@ int RunCleanEci(Invocation& call) {
       ++removed;
     }
   }
-  for (const std::string& name : after) std::printf("kept    %s%s\n", directory.c_str(), name.c_str());
+  for (const std::string& name : after)
+    std::printf("kept    %s%s\n", directory.c_str(), name.c_str());
   std::printf("%d ECI file(s) removed (hook returned %d)\n", removed, result);
   return kExitOk;
 }

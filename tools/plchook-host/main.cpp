@@ -14,8 +14,8 @@ namespace plchook_host {
 namespace {
 
 const Command kCommands[] = {
-    {"exports", "", "list the eighteen hooks, found or missing (non-zero exit while one is missing)",
-     RunExports},
+    {"exports", "",
+     "list the eighteen hooks, found or missing (non-zero exit while one is missing)", RunExports},
     {"fixed", "", "call every fixed-answer hook and print its answer", RunFixed},
     {"offset", "LETTER C0 [C1] [--flag N]",
      "IEC address offset of size LETTER (B, W, D; others are bits) and components C0, C1",
@@ -24,6 +24,12 @@ const Command kCommands[] = {
      RunEciPath},
     {"clean-eci", "PATH", "remove the ECI files beside PATH not named after its stem; list them",
      RunCleanEci},
+    {"check-pragma", "TEXT | --file F | -",
+     "check one pragma text (argument, file or standard input); print each record and the result",
+     RunCheckPragma},
+    {"lint", "[--format text|json] FILE...",
+     "check every pragma {...} of IEC 61131-3 source files; FILE:LINE:COL findings, a summary",
+     RunLint},
     {"edit-box", "TEXT",
      "edit TEXT in notepad.exe (through tmp.xml in the current directory); print what was saved",
      RunEditBox},

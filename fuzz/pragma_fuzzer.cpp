@@ -1,0 +1,102 @@
+// Arbitrary bytes as a pragma text: the check must keep the record contract whatever it is given.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "plchook.h"
+#include "pragma/checker.h"
+#include "pragma/scanner.h"
+#include "pragma/select_text.h"
+
+namespace {
+
+constexpr unsigned char kUntouched = 0xA5;
+
+const std::string_view kMessages[] = {
+    "'subindex' muss 0 sein",
+    "'basesubindex' muss 1 sein",
+    "Syntax-Error in 'SelectText': ; fehlt",
+    "Syntax-Error in 'SelectText'",
+    "Wrong syntax for 'MinIntern'",
+    "Wrong syntax for 'MaxIntern'",
+    "Wrong syntax for 'MinExtern'",
+    "Wrong syntax for 'MaxExtern'",
+    "Wrong syntax for 'value'",
+    "MinIntern >= MaxIntern",
+    "MinExtern >= MaxExtern",
+    "Init value not between MinExtern and MaxExtern",
+};
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+// The record's text is one of the messages, then the pragma's first 50 bytes in their frame.
+void RequireRecordText(std::string_view text, std::string_view pragma) {
+  const std::string tail = " (pragma \"" + std::string(pragma.substr(0, 50)) + "...\")";
+  for (std::string_view message : kMessages) {
+    if (text.size() == message.size() + tail.size() && text.substr(0, message.size()) == message &&
+        text.substr(message.size()) == tail) {
+      return;
+    }
+  }
+  std::abort();
+}
+
+// The scanners again on a copy with no NUL after it, where reading one byte too far is a heap
+// overflow rather than a look at the terminator.
+void ScanWithoutTerminator(std::string_view pragma) {
+  std::unique_ptr<char[]> exact(new char[pragma.size() + (pragma.empty() ? 1 : 0)]);
+  if (!pragma.empty()) std::memcpy(exact.get(), pragma.data(), pragma.size());
+  const plchook::pragma::FoldedText text(std::string_view(exact.get(), pragma.size()));
+  std::string_view errText;
+  plchook::pragma::CheckSelectText(text, errText);
+  for (std::string_view key : {"MinIntern=", "MAX=", "value=", "subindex="}) {
+    int64_t value = 0;
+    plchook::pragma::ParseNumberValue(text, key, value);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  // The host's text ends at its first NUL.
+  std::unique_ptr<char[]> text(new char[size + 1]);
+  if (size > 0) std::memcpy(text.get(), data, size);
+  text[size] = '\0';
+  const std::string_view pragma(text.get());
+
+  // Exactly the host's minimum, so a record past it is a heap overflow.
+  std::unique_ptr<PragmaMessage[]> records(new PragmaMessage[PLCHOOK_PRAGMA_MAX_MESSAGES]);
+  std::memset(records.get(), kUntouched, sizeof(PragmaMessage) * PLCHOOK_PRAGMA_MAX_MESSAGES);
+  int32_t count = -7;
+
+  const int32_t result = plchook::pragma::CheckPragma(text.get(), &count, records.get());
+
+  Require(count >= 0 && count <= PLCHOOK_PRAGMA_MAX_MESSAGES);
+  Require(result == (count == 0 ? 1 : 0));
+  for (int32_t i = 0; i < PLCHOOK_PRAGMA_MAX_MESSAGES; ++i) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&records[i]);
+    std::size_t firstUntouched = 0;
+    if (i < count) {
+      const PragmaMessage& record = records[i];
+      Require(record.code == 1 || record.code == 4 || record.code == 5 || record.code == 6);
+      Require(record.flag == 1);
+      const void* nul = std::memchr(record.text, '\0', PLCHOOK_PRAGMA_TEXT_SIZE);
+      Require(nul != nullptr);
+      const std::size_t length = static_cast<const char*>(nul) - record.text;
+      RequireRecordText(std::string_view(record.text, length), pragma);
+      for (std::size_t b = 0; b < 8; ++b) Require(bytes[b] == kUntouched);
+      firstUntouched = offsetof(PragmaMessage, text) + length + 1;
+    }
+    for (std::size_t b = firstUntouched; b < sizeof(PragmaMessage); ++b) {
+      Require(bytes[b] == kUntouched);
+    }
+  }
+  ScanWithoutTerminator(pragma);
+  return 0;
+}
