@@ -23,3 +23,5 @@ step offset D 3
 step offset X 2 5
 step eci-path --project "$demo/project/Line.pro"
 step clean-eci "$demo/project/Line.pro"
+step check-pragma 'parameter list subindex=2 MIN=10 MAX=5 value=7'
+step lint examples/parameters.st
