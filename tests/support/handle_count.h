@@ -1,9 +1,8 @@
 #ifndef PLCHOOK_TESTS_HANDLE_COUNT_H
 #define PLCHOOK_TESTS_HANDLE_COUNT_H
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <vector>

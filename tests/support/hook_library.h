@@ -1,9 +1,8 @@
 #ifndef PLCHOOK_TESTS_HOOK_LIBRARY_H
 #define PLCHOOK_TESTS_HOOK_LIBRARY_H
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <climits>
 #include <cstdint>

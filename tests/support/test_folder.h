@@ -48,7 +48,7 @@ class ScopedEnvironment {
 };
 
 inline std::string ReadEnvironment(const char* name) {
-  char value[4096];
+  char value[32768];  // the most an environment variable holds
   const DWORD n = ::GetEnvironmentVariableA(name, value, sizeof value);
   return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
 }
@@ -64,6 +64,17 @@ inline std::string ReadWholeFile(const std::string& path) {
     content.append(chunk, got);
   ::CloseHandle(file);
   return content;
+}
+
+// A message-only window of this thread whose messages go to `procedure`.
+inline HWND CreateMessageWindow(const char* className, WNDPROC procedure) {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = ::GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = className;
+  ::RegisterClassA(&windowClass);
+  return ::CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           windowClass.hInstance, nullptr);
 }
 
 }  // namespace plchook_test

@@ -293,13 +293,7 @@ LRESULT CALLBACK RecordingWindowProc(HWND window, UINT message, WPARAM w, LPARAM
 }
 
 TEST_F(BoxProperties, MessagesAreDispatchedWhileTheEditorRuns) {
-  WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = RecordingWindowProc;
-  windowClass.hInstance = ::GetModuleHandleA(nullptr);
-  windowClass.lpszClassName = "plchook_box_test_window";
-  ::RegisterClassA(&windowClass);
-  HWND window = ::CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                  nullptr, windowClass.hInstance, nullptr);
+  HWND window = plchook_test::CreateMessageWindow("plchook_box_test_window", RecordingWindowProc);
   ASSERT_NE(window, nullptr);
   dispatched.clear();
 

@@ -75,13 +75,7 @@ int main() {
   std::printf("busy loop:  wall %.3f s, thread CPU %.3f s (%.1f %%)\n", spinWall, spinCpu,
               100.0 * spinCpu / spinWall);
 
-  WNDCLASSA receiverClass = {};
-  receiverClass.lpfnWndProc = Receiver;
-  receiverClass.hInstance = ::GetModuleHandleA(nullptr);
-  receiverClass.lpszClassName = "plchook_edit_wait_receiver";
-  ::RegisterClassA(&receiverClass);
-  HWND receiver = ::CreateWindowExA(0, receiverClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                    nullptr, receiverClass.hInstance, nullptr);
+  HWND receiver = plchook_test::CreateMessageWindow("plchook_edit_wait_receiver", Receiver);
 
   plchook_test::ScratchDir scratch;
   plchook_test::CurrentDirectory inScratch(scratch.path());

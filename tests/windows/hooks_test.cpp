@@ -8,6 +8,7 @@
 
 #include "support/hook_library.h"
 #include "support/scratch_dir.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -133,14 +134,11 @@ BOOL CALLBACK CountWindow(HWND, LPARAM count) {
 
 TEST(HookLibrary, LoadAndUnloadLeaveNoFileAndNoWindow) {
   plchook_test::ScratchDir dir;
-  char saved[MAX_PATH];
-  ::GetCurrentDirectoryA(MAX_PATH, saved);
-  ::SetCurrentDirectoryA(dir.path().c_str());
   {
+    plchook_test::CurrentDirectory inDir(dir.path());
     plchook_test::FreshHookLibrary fresh(dir.path());
     ASSERT_TRUE(fresh.loaded());
   }
-  ::SetCurrentDirectoryA(saved);
   EXPECT_TRUE(dir.Names().empty());
   int windows = 0;
   ::EnumThreadWindows(::GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&windows));

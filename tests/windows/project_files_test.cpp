@@ -11,10 +11,12 @@
 #include "support/handle_count.h"
 #include "support/hook_library.h"
 #include "support/scratch_dir.h"
+#include "support/test_folder.h"
 
 namespace {
 
 using plchook_test::CallHook;
+using plchook_test::CurrentDirectory;
 using plchook_test::ScratchDir;
 
 constexpr std::size_t kHostBuffer = 256;
@@ -44,19 +46,6 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// Restores the current directory when the test is done with it.
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::string& path) {
-    ::GetCurrentDirectoryA(MAX_PATH, saved_);
-    ::SetCurrentDirectoryA(path.c_str());
-  }
-  ~CurrentDirectory() { ::SetCurrentDirectoryA(saved_); }
-
- private:
-  char saved_[MAX_PATH];
-};
 
 // A folder whose path is `length` characters long, inside `scratch`.
 std::string MakeDirOfLength(const ScratchDir& scratch, std::size_t length) {
@@ -260,8 +249,8 @@ TEST(PostCompileEci, PathsThatDoNotFitTouchNothing) {
   const std::string longName = std::string(18, 'o') + ".ECI";  // 259 characters in all
   const std::string shortName = "o.ECI";
   for (const std::string& name : {longName, shortName}) {
-    HANDLE h = ::CreateFileA((sub + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = ::CreateFileA((sub + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     ::CloseHandle(h);
   }
@@ -275,13 +264,14 @@ TEST(HandleCount, SeesADeliberatelyLeakedHandle) {
   ScratchDir dir;
   dir.WriteFile("a.ECI");
   std::vector<HANDLE> leaked;
-  EXPECT_NONFATAL_FAILURE(plchook_test::ExpectNoHandleLeak(
-                              [&] {
-                                WIN32_FIND_DATAA found;
-                                leaked.push_back(::FindFirstFileA(dir.Join("*.ECI").c_str(), &found));
-                              },
-                              5),
-                          "handles leaked");
+  EXPECT_NONFATAL_FAILURE(
+      plchook_test::ExpectNoHandleLeak(
+          [&] {
+            WIN32_FIND_DATAA found;
+            leaked.push_back(::FindFirstFileA(dir.Join("*.ECI").c_str(), &found));
+          },
+          5),
+      "handles leaked");
   for (HANDLE h : leaked) ::FindClose(h);
 }
 
@@ -295,7 +285,7 @@ TEST(HandleCount, ProjectFileHooksCloseEverySearch) {
   plchook_test::ExpectNoHandleLeak([&] {
     PathBuffer buffer;
     ProjectOpen(project.c_str());
-    GetEciPath(buffer);  // found
+    GetEciPath(buffer);       // found
     PostCompileEci(project);  // searched to the end, nothing deleted
     ProjectOpen(emptyProject.c_str());
     GetEciPath(buffer);  // no match

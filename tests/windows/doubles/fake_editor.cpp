@@ -14,26 +14,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/test_folder.h"
+
 namespace {
-
-std::string Environment(const char* name) {
-  char value[32768];
-  const DWORD n = ::GetEnvironmentVariableA(name, value, sizeof value);
-  return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
-}
-
-std::string ReadAll(const char* path) {
-  std::string content;
-  HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return content;
-  char chunk[4096];
-  DWORD got = 0;
-  while (::ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
-    content.append(chunk, got);
-  ::CloseHandle(file);
-  return content;
-}
 
 bool WriteAll(const char* path, const std::string& content) {
   HANDLE file = ::CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -59,7 +42,7 @@ std::string Record(const char* file) {
   ::GetCurrentDirectoryA(MAX_PATH, directory);
   const UINT errorMode = ::SetErrorMode(0);
   return "commandline=" + std::string(::GetCommandLineA()) + "\ndirectory=" + directory +
-         "\nerrormode=" + std::to_string(errorMode) + "\n--\n" + ReadAll(file);
+         "\nerrormode=" + std::to_string(errorMode) + "\n--\n" + plchook_test::ReadWholeFile(file);
 }
 
 }  // namespace
@@ -67,7 +50,7 @@ std::string Record(const char* file) {
 int main(int argc, char** argv) {
   if (argc != 2) return 100;
   const char* file = argv[1];
-  std::string steps = Environment("PLCHOOK_FAKE_EDITOR");
+  std::string steps = plchook_test::ReadEnvironment("PLCHOOK_FAKE_EDITOR");
   while (!steps.empty()) {
     const std::size_t end = steps.find(';');
     const std::string step = steps.substr(0, end);
