@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace plchook_test {
 
@@ -64,6 +65,20 @@ inline std::string ReadWholeFile(const std::string& path) {
     content.append(chunk, got);
   ::CloseHandle(file);
   return content;
+}
+
+// The ';'-separated steps a test hands a test double through its environment.
+inline std::vector<std::string> SplitSteps(const std::string& steps) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start < steps.size()) {
+    const std::size_t end = steps.find(';', start);
+    parts.push_back(
+        steps.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return parts;
 }
 
 // A message-only window of this thread whose messages go to `procedure`.

@@ -50,11 +50,8 @@ std::string Record(const char* file) {
 int main(int argc, char** argv) {
   if (argc != 2) return 100;
   const char* file = argv[1];
-  std::string steps = plchook_test::ReadEnvironment("PLCHOOK_FAKE_EDITOR");
-  while (!steps.empty()) {
-    const std::size_t end = steps.find(';');
-    const std::string step = steps.substr(0, end);
-    steps = end == std::string::npos ? std::string() : steps.substr(end + 1);
+  for (const std::string& step :
+       plchook_test::SplitSteps(plchook_test::ReadEnvironment("PLCHOOK_FAKE_EDITOR"))) {
     const std::size_t eq = step.find('=');
     const std::string verb = step.substr(0, eq);
     const std::string value = eq == std::string::npos ? std::string() : step.substr(eq + 1);

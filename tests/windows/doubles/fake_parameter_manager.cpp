@@ -12,20 +12,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/test_folder.h"
+
 #ifndef PLCHOOK_FAKE_DIALOG_WITHOUT_ENTRY
 
 extern "C" __declspec(dllexport) int32_t
     __cdecl ShowDialog(char* text1, char* text2, BSTR* holder) {
   void* const held = holder != nullptr ? static_cast<void*>(*holder) : nullptr;
   void* stored = nullptr;
-  char buffer[4096] = {};
-  const DWORD n = ::GetEnvironmentVariableA("PLCHOOK_FAKE_DIALOG", buffer, sizeof buffer);
-  std::string steps(buffer, n < sizeof buffer ? n : 0);
   int32_t result = 1;
-  while (!steps.empty()) {
-    const std::size_t end = steps.find(';');
-    const std::string step = steps.substr(0, end);
-    steps = end == std::string::npos ? std::string() : steps.substr(end + 1);
+  for (const std::string& step :
+       plchook_test::SplitSteps(plchook_test::ReadEnvironment("PLCHOOK_FAKE_DIALOG"))) {
     if (step.rfind("store=", 0) == 0 && holder != nullptr) {
       const std::string text = step.substr(6);
       *holder = ::SysAllocStringByteLen(text.c_str(), static_cast<UINT>(text.size()));
