@@ -27,43 +27,58 @@ int32_t LengthOf(const FileHandle& file) noexcept {
   return static_cast<int32_t>(low);
 }
 
-void DispatchPendingMessages() noexcept {
-  MSG message;
-  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&message);
-    ::DispatchMessageA(&message);
-  }
-}
-
-// Blocks until `process` has ended. The host's windows live on this thread, so its messages are
-// dispatched as they come; between them the thread sleeps instead of polling.
+// Blocks until `process` has ended, keeping the host's windows alive meanwhile. Messages are
+// dispatched one at a time with a look at the editor before each, so a queue that never empties (a
+// handler that posts to itself again, a window that is never validated) cannot hold the thread
+// once the editor has ended; with nothing queued the thread sleeps instead of polling. A WM_QUIT
+// taken here is the host's own loop's: it is posted again, with its code, when the wait is over.
 void WaitDispatchingMessages(HANDLE process) noexcept {
-  for (;;) {
-    // Messages already in the queue do not wake the wait below: empty it first.
-    DispatchPendingMessages();
-    const HANDLE handles[] = {process};
-    const DWORD woke = ::MsgWaitForMultipleObjects(1, handles, FALSE, INFINITE, QS_ALLINPUT);
-    if (woke == WAIT_OBJECT_0) return;
+  bool quitTaken = false;
+  int exitCode = 0;
+  while (::WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+    MSG message;
+    if (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quitTaken = true;
+        exitCode = static_cast<int>(message.wParam);
+      } else {
+        ::TranslateMessage(&message);
+        ::DispatchMessageA(&message);
+      }
+      continue;
+    }
+    // The queue was empty at the look above; anything that comes after it wakes this wait.
+    const DWORD woke = ::MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT);
     if (woke == WAIT_FAILED) {
       // Not seen with a valid handle; waiting without messages still keeps the promise that the
       // text is read only after the editor has ended.
       ::WaitForSingleObject(process, INFINITE);
-      return;
+      break;
     }
   }
+  if (quitTaken) ::PostQuitMessage(exitCode);
 }
 
 }  // namespace
 
 int32_t EditBoxText(const char* text, int32_t* size) noexcept {
   state::pBoxText = text;
+  bool written = false;
   {
     FileHandle file(::CreateFileA(kFileName, GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return kBoxNothingDone;
+    const DWORD length = static_cast<DWORD>(std::strlen(text));
     DWORD dwBytesWritten = 0;
-    ::WriteFile(file.get(), text, static_cast<DWORD>(std::strlen(text)), &dwBytesWritten, nullptr);
+    written =
+        ::WriteFile(file.get(), text, length, &dwBytesWritten, nullptr) && dwBytesWritten == length;
+  }
+  // An editor opened on part of the text would hand back only that part, and the rest would be
+  // lost: no editor, and no cut-off file for a fetch to find.
+  if (!written) {
+    ::DeleteFileA(kFileName);
+    return kBoxNothingDone;
   }
 
   STARTUPINFOA startupInfo;

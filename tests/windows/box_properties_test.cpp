@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -14,6 +18,7 @@
 
 #include "support/handle_count.h"
 #include "support/hook_library.h"
+#include "support/import_patch.h"
 #include "support/scratch_dir.h"
 #include "support/test_folder.h"
 
@@ -21,6 +26,7 @@ namespace {
 
 using plchook_test::CallHook;
 using plchook_test::CurrentDirectory;
+using plchook_test::Dll;
 using plchook_test::ReadWholeFile;
 using plchook_test::ScopedEnvironment;
 using plchook_test::ScratchDir;
@@ -281,6 +287,28 @@ TEST_F(BoxProperties, EditPhaseWaitsForTheEditorToEnd) {
   EXPECT_EQ(size, 11);
 }
 
+// A window of this thread, destroyed at scope exit.
+class Window {
+ public:
+  explicit Window(HWND window) : window_(window) {}
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  ~Window() {
+    if (window_ != nullptr) ::DestroyWindow(window_);
+  }
+  HWND get() const { return window_; }
+
+ private:
+  HWND window_;
+};
+
+// Takes every message still queued for this thread, so none reaches the next test.
+void DrainQueue() {
+  MSG message;
+  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
 // What reached the window procedure, and what tmp.xml held at that moment.
 std::vector<std::pair<UINT, std::string>> dispatched;
 
@@ -293,7 +321,9 @@ LRESULT CALLBACK RecordingWindowProc(HWND window, UINT message, WPARAM w, LPARAM
 }
 
 TEST_F(BoxProperties, MessagesAreDispatchedWhileTheEditorRuns) {
-  HWND window = plchook_test::CreateMessageWindow("plchook_box_test_window", RecordingWindowProc);
+  const Window owned(
+      plchook_test::CreateMessageWindow("plchook_box_test_window", RecordingWindowProc));
+  HWND window = owned.get();
   ASSERT_NE(window, nullptr);
   dispatched.clear();
 
@@ -313,11 +343,241 @@ TEST_F(BoxProperties, MessagesAreDispatchedWhileTheEditorRuns) {
   int32_t size = 0;
   EXPECT_EQ(Edit("running", &size), 1);
   poster.join();
-  ::DestroyWindow(window);
 
   const std::vector<std::pair<UINT, std::string>> expected = {{WM_APP, "running"},
                                                               {WM_APP + 1, "running"}};
   EXPECT_EQ(dispatched, expected);
+}
+
+// Host windows that keep their thread's queue from ever running empty, as idle and animation code
+// does. Both give up once `relent` is set: that is how a wait that never returns ends the test as
+// a failure instead of hanging it.
+std::atomic<bool> relent{false};
+int busyDispatches = 0;
+
+LRESULT CALLBACK RepostingWindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_APP) {
+    ++busyDispatches;
+    if (!relent) ::PostMessageA(window, WM_APP, 0, 0);
+    return 0;
+  }
+  return ::DefWindowProcA(window, message, w, l);
+}
+
+LRESULT CALLBACK NeverValidatingWindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_PAINT) {
+    ++busyDispatches;
+    // Not validated, so WM_PAINT is generated again at once.
+    if (relent) ::ValidateRect(window, nullptr);
+    return 0;
+  }
+  return ::DefWindowProcA(window, message, w, l);
+}
+
+HWND CreateVisibleWindow(const char* className, WNDPROC procedure) {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = ::GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = className;
+  ::RegisterClassA(&windowClass);
+  return ::CreateWindowExA(0, className, "plchook busy host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                           0, 200, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+}
+
+// Sets `relent` when the hook has not returned after a generous while. It measures nothing: it
+// only tells a hook that returned from one that would never have.
+class Watchdog {
+ public:
+  Watchdog()
+      : thread_([this] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!wake_.wait_for(lock, std::chrono::seconds(30), [this] { return returned_; })) {
+            fired_ = true;
+            relent = true;
+          }
+        }) {}
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+  ~Watchdog() { HookReturned(); }
+
+  // True when the watchdog had to make the host relent.
+  bool HookReturned() {
+    if (thread_.joinable()) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        returned_ = true;
+      }
+      wake_.notify_all();
+      thread_.join();
+    }
+    return fired_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool returned_ = false;
+  std::atomic<bool> fired_{false};
+  std::thread thread_;
+};
+
+TEST_F(BoxProperties, ReturnsOnceTheEditorEndsHoweverBusyTheHostsQueue) {
+  const struct {
+    const char* what;
+    bool visible;
+  } cases[] = {
+      {"a window whose handler posts to itself again, forever", false},
+      {"a visible window that never validates WM_PAINT", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    relent = false;
+    busyDispatches = 0;
+    ScopedEnvironment editor("PLCHOOK_FAKE_EDITOR", "sleep=300;write=" + Hex("saved"));
+    {
+      const Window window(
+          c.visible ? CreateVisibleWindow("plchook_never_validating", NeverValidatingWindowProc)
+                    : plchook_test::CreateMessageWindow("plchook_reposting", RepostingWindowProc));
+      ASSERT_NE(window.get(), nullptr);
+      if (c.visible) {
+        ::InvalidateRect(window.get(), nullptr, FALSE);
+      } else {
+        ::PostMessageA(window.get(), WM_APP, 0, 0);
+      }
+      int32_t size = 0;
+      Watchdog watchdog;
+      const int32_t result = Edit("busy", &size);
+      EXPECT_FALSE(watchdog.HookReturned()) << "the hook returned only once the host relented";
+      relent = true;
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(size, 6) << "the text is read after the editor has saved it";
+      EXPECT_GT(busyDispatches, 0) << "the host's window was not kept alive during the wait";
+    }
+    DrainQueue();
+  }
+}
+
+int quitCodeFromWindow = 0;
+
+LRESULT CALLBACK QuittingWindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_APP) {
+    ::PostQuitMessage(quitCodeFromWindow);
+    return 0;
+  }
+  return ::DefWindowProcA(window, message, w, l);
+}
+
+TEST_F(BoxProperties, QuitTakenDuringTheWaitIsLeftForTheHostsLoop) {
+  const Window window(plchook_test::CreateMessageWindow("plchook_quitting", QuittingWindowProc));
+  ASSERT_NE(window.get(), nullptr);
+  const struct {
+    const char* what;
+    bool beforeTheCall;
+    int code;
+  } cases[] = {
+      {"posted before the call", true, 7},
+      {"posted by a window while the editor runs", false, -42},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrainQueue();
+    ::DeleteFileA(RecordPath().c_str());  // the poster waits for this case's editor
+    ScopedEnvironment editor("PLCHOOK_FAKE_EDITOR",
+                             "record=" + RecordPath() + ";sleep=800;write=" + Hex("edited"));
+    if (c.beforeTheCall) ::PostQuitMessage(c.code);
+    quitCodeFromWindow = c.code;
+    std::thread poster;
+    if (!c.beforeTheCall) {
+      const std::string record = RecordPath();
+      HWND target = window.get();
+      poster = std::thread([record, target] {
+        for (int i = 0; i < 1000 && ::GetFileAttributesA(record.c_str()) == INVALID_FILE_ATTRIBUTES;
+             ++i) {
+          ::Sleep(10);
+        }
+        ::PostMessageA(target, WM_APP, 0, 0);
+      });
+    }
+    const char text[] = "handed in";
+    int32_t size = 0;
+    const int32_t result = Edit(text, &size);
+    if (poster.joinable()) poster.join();
+
+    MSG quit;
+    ASSERT_TRUE(::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+        << "the quit message was swallowed";
+    EXPECT_EQ(static_cast<int>(quit.wParam), c.code);
+    // The wait went on to the editor's end: the text is the one it saved.
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(size, 7);
+    HostBuffer buffer(7);
+    EXPECT_EQ(Fetch(text, buffer, 7), 1);
+    EXPECT_EQ(buffer.Contents(), Fetched("edited", 7));
+  }
+}
+
+// WriteFile as the DLL sees it while a WriteFault is in scope: the file takes only part of what it
+// is given, or nothing, as on a full disk or a range locked by another process.
+using WriteFileFn = BOOL WINAPI(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+WriteFileFn* realWriteFile = nullptr;
+
+enum class Shortfall { kNothingWritten, kHalfWrittenNoError, kHalfWrittenThenError };
+Shortfall shortfall = Shortfall::kNothingWritten;
+
+BOOL WINAPI ShortWriteFile(HANDLE file, LPCVOID data, DWORD length, LPDWORD written,
+                           LPOVERLAPPED overlapped) {
+  DWORD done = 0;
+  if (shortfall != Shortfall::kNothingWritten) {
+    realWriteFile(file, data, length / 2, &done, overlapped);
+  }
+  if (written != nullptr) *written = done;
+  if (shortfall == Shortfall::kHalfWrittenNoError) return TRUE;
+  ::SetLastError(shortfall == Shortfall::kNothingWritten ? ERROR_DISK_FULL : ERROR_LOCK_VIOLATION);
+  return FALSE;
+}
+
+class WriteFault {
+ public:
+  explicit WriteFault(Shortfall kind) {
+    shortfall = kind;
+    realWriteFile = reinterpret_cast<WriteFileFn*>(patch_.original());
+  }
+  bool applied() const { return patch_.applied(); }
+
+ private:
+  plchook_test::ImportPatch patch_{Dll().module(), "KERNEL32.dll", "WriteFile",
+                                   reinterpret_cast<void*>(&ShortWriteFile)};
+};
+
+TEST_F(BoxProperties, TextThatCannotBeWrittenWholeStartsNoEditor) {
+  const struct {
+    const char* what;
+    Shortfall kind;
+  } cases[] = {
+      {"nothing written, an error (disk full)", Shortfall::kNothingWritten},
+      {"half written, no error", Shortfall::kHalfWrittenNoError},
+      {"half written, then an error (locked range)", Shortfall::kHalfWrittenThenError},
+  };
+  const char text[] = "<box>a text of some length, cut in half by the fault</box>";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch_.WriteFile("tmp.xml", "from an earlier edit");
+    ScopedEnvironment editor("PLCHOOK_FAKE_EDITOR", "record=" + RecordPath());
+    int32_t size = kUntouchedSize;
+    {
+      const WriteFault fault(c.kind);
+      ASSERT_TRUE(fault.applied()) << "the DLL does not import WriteFile by name";
+      EXPECT_EQ(Edit(text, &size), 0);
+    }
+    EXPECT_EQ(size, kUntouchedSize);
+    EXPECT_FALSE(scratch_.Exists("editor-record.txt")) << "the editor was started";
+    EXPECT_FALSE(scratch_.Exists("tmp.xml")) << "a cut-off file was left";
+
+    // A fetch that follows finds no file, as after an editor that removed it.
+    HostBuffer buffer(16);
+    EXPECT_EQ(Fetch(text, buffer, 16), 2);
+    EXPECT_EQ(buffer.Contents(), Fetched("", 16));
+  }
 }
 
 // Replaces the test-double editor with a file that is no program: the command search still finds
@@ -391,6 +651,10 @@ TEST_F(BoxProperties, EveryPathClosesItsHandles) {
     }
     {
       BrokenEditor broken;
+      Edit(text, &size);
+    }
+    {
+      const WriteFault fault(Shortfall::kHalfWrittenThenError);
       Edit(text, &size);
     }
     scratch_.MakeDir("tmp.xml");
