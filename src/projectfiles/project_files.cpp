@@ -21,6 +21,7 @@ constexpr std::string_view kEciPattern = "*.ECI";
 struct PathParts {
   std::string_view directory;
   std::string_view stem;
+  std::string_view name;  // stem and extension
 };
 
 PathParts SplitPath(std::string_view path) noexcept {
@@ -42,7 +43,8 @@ PathParts SplitPath(std::string_view path) noexcept {
     }
   }
   const std::size_t stemEnd = lastDot == std::string_view::npos ? path.size() : lastDot;
-  return {path.substr(0, nameStart), path.substr(nameStart, stemEnd - nameStart)};
+  return {path.substr(0, nameStart), path.substr(nameStart, stemEnd - nameStart),
+          path.substr(nameStart)};
 }
 
 // The wildcard search also matches through short names and yields directories: "x.ECIX" can come
@@ -54,6 +56,20 @@ bool IsEciFile(const WIN32_FIND_DATAA& found) noexcept {
   const char* ext = found.cFileName + length - 4;
   auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
   return ext[0] == '.' && upper(ext[1]) == 'E' && upper(ext[2]) == 'C' && upper(ext[3]) == 'I';
+}
+
+// Whether `found` is the file `name` names, by the platform's rule for file names: each character
+// compared after upper-casing it alone, the same in every locale. A linguistic comparison would
+// equate names that are different files.
+bool IsNamed(const WIN32_FIND_DATAA& found, std::string_view name) noexcept {
+  const UINT codePage = ::AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+  wchar_t wideFound[kPathSize], wideName[kPathSize];
+  const int foundLength =
+      ::MultiByteToWideChar(codePage, 0, found.cFileName, -1, wideFound, kPathSize) - 1;
+  const int nameLength = ::MultiByteToWideChar(codePage, 0, name.data(),
+                                               static_cast<int>(name.size()), wideName, kPathSize);
+  if (foundLength <= 0 || nameLength <= 0) return false;
+  return ::CompareStringOrdinal(wideFound, foundLength, wideName, nameLength, TRUE) == CSTR_EQUAL;
 }
 
 // Calls `visit(found)` for each ECI file in `directory` until it returns false.
@@ -95,7 +111,10 @@ void RemoveStaleEciFiles(const char* path) noexcept {
   if (length == kPathSize) return;  // longer than any path the library composes
   const PathParts parts = SplitPath({path, length});
   ForEachEciFile(parts.directory, [&](const WIN32_FIND_DATAA& found) {
-    if (std::strncmp(found.cFileName, parts.stem.data(), parts.stem.size()) != 0) {
+    // The stem rule is case-sensitive, but the file the host has just produced can be found
+    // under another case (a name keeps the case it was created with): that one always stays.
+    if (std::strncmp(found.cFileName, parts.stem.data(), parts.stem.size()) != 0 &&
+        !IsNamed(found, parts.name)) {
       char stale[kPathSize];
       // A failed deletion (in use, read-only) leaves the file; the others are still tried.
       if (ComposeBounded(stale, {parts.directory, found.cFileName})) std::remove(stale);

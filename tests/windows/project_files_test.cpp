@@ -213,19 +213,51 @@ const CleanCase kCleanCases[] = {
      {"Line.ECI", "LineLongerX.ECI"},
      {},
      {"LineLongerX.ECI"}},
+    {"the file the path names stays in whatever case it lies on disk; the rest go by the stem",
+     "LINE.ECI",
+     {"Line.ECI", "Line_2.ECI", "LINE_3.ECI", "lin.eci"},
+     {},
+     {"LINE_3.ECI", "Line.ECI"}},
+    {"so does a file named by a path in lower case", "line.eci", {"LINE.ECI"}, {}, {"LINE.ECI"}},
+    {"only the whole name counts, not a name it begins",
+     "LINE.ECI",
+     {"Line.ECI2.ECI", "Line.EC.ECI"},
+     {},
+     {}},
 };
 
+// Names beyond ASCII, spelt in code page 1252.
+const CleanCase kCleanCases1252[] = {
+    {"upper and lower case beyond ASCII are one name",
+     "\xC4rger.ECI",  // Ärger
+     {"\xE4rger.ECI", "\xE4rger_2.ECI"},
+     {},
+     {"\xE4rger.ECI"}},
+    {"names only a linguistic comparison equates are different files",
+     "Strasse.ECI",
+     {"Strasse.ECI", "Stra\337e.ECI", "Str\255asse.ECI"},  // sharp s; soft hyphen
+     {},
+     {"Strasse.ECI"}},
+};
+
+void ExpectCleanUp(const CleanCase& c) {
+  ScratchDir dir;
+  for (const char* f : c.files) dir.WriteFile(f, "eci");
+  for (const char* d : c.dirs) dir.MakeDir(d);
+  // An empty relative path is the folder itself, with its trailing backslash.
+  const std::string path = *c.path ? dir.Join(c.path) : dir.path() + "\\";
+  EXPECT_EQ(PostCompileEci(path), 0) << c.what;
+  std::vector<std::string> expected(c.remaining.begin(), c.remaining.end());
+  EXPECT_EQ(Sorted(dir.Names()), Sorted(expected)) << c.what;
+}
+
 TEST(PostCompileEci, RemovesOnlyStaleEciFiles) {
-  for (const CleanCase& c : kCleanCases) {
-    ScratchDir dir;
-    for (const char* f : c.files) dir.WriteFile(f, "eci");
-    for (const char* d : c.dirs) dir.MakeDir(d);
-    // An empty relative path is the folder itself, with its trailing backslash.
-    const std::string path = *c.path ? dir.Join(c.path) : dir.path() + "\\";
-    EXPECT_EQ(PostCompileEci(path), 0) << c.what;
-    std::vector<std::string> expected(c.remaining.begin(), c.remaining.end());
-    EXPECT_EQ(Sorted(dir.Names()), Sorted(expected)) << c.what;
-  }
+  for (const CleanCase& c : kCleanCases) ExpectCleanUp(c);
+}
+
+TEST(PostCompileEci, TheNamedFileIsFoundByThePlatformsRuleForNames) {
+  if (::GetACP() != 1252) GTEST_SKIP() << "the names are spelt in code page 1252";
+  for (const CleanCase& c : kCleanCases1252) ExpectCleanUp(c);
 }
 
 TEST(PostCompileEci, FailedDeletionIsIgnoredAndTheRestGoOn) {
