@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "editing/program_search.h"
 #include "hooks/module_state.h"
 #include "hooks/win32_handles.h"
 
@@ -81,12 +82,16 @@ int32_t EditBoxText(const char* text, int32_t* size) noexcept {
     return kBoxNothingDone;
   }
 
+  // Started by its full path: a command search would look in the current directory, where
+  // tmp.xml goes and whatever came with the host's project lies. The command line stays as it is.
+  char editorPath[kFoundPathSize];
+  if (!FindOutsideCurrentDirectory("notepad.exe", editorPath)) return kBoxFailed;
   STARTUPINFOA startupInfo;
   ::GetStartupInfoA(&startupInfo);
   // CreateProcessA may write into the command line.
   char commandLine[] = "notepad.exe tmp.xml";
   PROCESS_INFORMATION started = {};
-  if (!::CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE,
+  if (!::CreateProcessA(editorPath, commandLine, nullptr, nullptr, FALSE,
                         CREATE_DEFAULT_ERROR_MODE | NORMAL_PRIORITY_CLASS, nullptr, nullptr,
                         &startupInfo, &started)) {
     return kBoxFailed;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editing/program_search.h"
 #include "hooks/module_state.h"
 #include "hooks/win32_handles.h"
 #include "pragma/case_fold.h"
@@ -47,7 +48,14 @@ int32_t RunOemInput(HWND owner, char* text1, char* text2, char** resultText) noe
     state::dialogResult = nullptr;
   }
 
-  Module library(::LoadLibraryA("ParameterManager.dll"));
+  // By its full path, found outside the current directory, and with its own imports kept out of
+  // it too; nothing process-wide changes, so the host's own searches stay as they are.
+  char libraryPath[kFoundPathSize];
+  Module library(
+      FindOutsideCurrentDirectory("ParameterManager.dll", libraryPath)
+          ? ::LoadLibraryExA(libraryPath, nullptr,
+                             LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)
+          : nullptr);
   if (!library) {
     ShowError(owner, "Could not load library 'ParameterManager.dll' !");
     return 2;

@@ -34,25 +34,30 @@ class CurrentDirectory {
   std::string old_;
 };
 
-// Sets an environment variable for the scope; children started meanwhile inherit it.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-    ::SetEnvironmentVariableA(name, value.c_str());
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-  ~ScopedEnvironment() { ::SetEnvironmentVariableA(name_.c_str(), nullptr); }
-
- private:
-  std::string name_;
-};
-
 inline std::string ReadEnvironment(const char* name) {
   char value[32768];  // the most an environment variable holds
   const DWORD n = ::GetEnvironmentVariableA(name, value, sizeof value);
   return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
 }
+
+// Sets an environment variable for the scope, and puts back what it was (or removes it);
+// children started meanwhile inherit it.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value)
+      : name_(name), old_(ReadEnvironment(name)) {
+    ::SetEnvironmentVariableA(name, value.c_str());
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+  ~ScopedEnvironment() {
+    ::SetEnvironmentVariableA(name_.c_str(), old_.empty() ? nullptr : old_.c_str());
+  }
+
+ private:
+  std::string name_;
+  std::string old_;
+};
 
 inline std::string ReadWholeFile(const std::string& path) {
   std::string content;

@@ -94,7 +94,7 @@ int32_t Fetch(const char* text, HostBuffer& buffer, int32_t size) {
 
 // A record the test-double editor wrote: its "key=value" lines, then the file as it found it.
 struct EditorRecord {
-  std::string commandLine, directory, errorMode, fileAtStart;
+  std::string program, commandLine, directory, errorMode, fileAtStart;
   bool present = false;
 };
 
@@ -112,6 +112,7 @@ EditorRecord ReadRecord(const std::string& path) {
     const std::string line = raw.substr(start, end - start);
     const std::size_t eq = line.find('=');
     const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    if (key == "program") record.program = value;
     if (key == "commandline") record.commandLine = value;
     if (key == "directory") record.directory = value;
     if (key == "errormode") record.errorMode = value;
@@ -580,40 +581,79 @@ TEST_F(BoxProperties, TextThatCannotBeWrittenWholeStartsNoEditor) {
   }
 }
 
-// Replaces the test-double editor with a file that is no program: the command search still finds
-// "notepad.exe" here first, and starting it fails. Put back at scope exit, and before use when a
-// crashed run left it swapped.
-class BrokenEditor {
- public:
-  BrokenEditor() {
-    Restore();
-    ::MoveFileA(real_.c_str(), away_.c_str());
-    HANDLE junk = ::CreateFileA(real_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    ::WriteFile(junk, "not a program", 13, &written, nullptr);
-    ::CloseHandle(junk);
+// CreateProcessA as the DLL calls it while a WatchedStart is in scope: what it was handed is
+// kept, and with `fail` the start fails as for a file that is no program. The test-double editor
+// itself is never swapped, so tests running beside these still find it.
+using CreateProcessFn = BOOL WINAPI(LPCSTR, LPSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                                    BOOL, DWORD, LPVOID, LPCSTR, LPSTARTUPINFOA,
+                                    LPPROCESS_INFORMATION);
+CreateProcessFn* realCreateProcessA = nullptr;
+
+struct StartSeen {
+  bool called = false;
+  bool fail = false;
+  std::string applicationPath, commandLine;
+};
+StartSeen startSeen;
+
+BOOL WINAPI WatchedCreateProcessA(LPCSTR application, LPSTR commandLine,
+                                  LPSECURITY_ATTRIBUTES processAttributes,
+                                  LPSECURITY_ATTRIBUTES threadAttributes, BOOL inherit, DWORD flags,
+                                  LPVOID environment, LPCSTR directory, LPSTARTUPINFOA startup,
+                                  LPPROCESS_INFORMATION started) {
+  startSeen.called = true;
+  startSeen.applicationPath = application != nullptr ? application : "";
+  startSeen.commandLine = commandLine != nullptr ? commandLine : "";
+  if (startSeen.fail) {
+    ::SetLastError(ERROR_BAD_EXE_FORMAT);
+    return FALSE;
   }
-  BrokenEditor(const BrokenEditor&) = delete;
-  BrokenEditor& operator=(const BrokenEditor&) = delete;
-  ~BrokenEditor() { Restore(); }
+  return realCreateProcessA(application, commandLine, processAttributes, threadAttributes, inherit,
+                            flags, environment, directory, startup, started);
+}
+
+class WatchedStart {
+ public:
+  explicit WatchedStart(bool fail = false) {
+    startSeen = StartSeen();
+    startSeen.fail = fail;
+    realCreateProcessA = reinterpret_cast<CreateProcessFn*>(patch_.original());
+  }
+  bool applied() const { return patch_.applied(); }
 
  private:
-  void Restore() {
-    if (::GetFileAttributesA(away_.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-    ::DeleteFileA(real_.c_str());
-    ::MoveFileA(away_.c_str(), real_.c_str());
-  }
-  std::string real_ = TestFolder() + "notepad.exe";
-  std::string away_ = TestFolder() + "notepad.exe.away";
+  plchook_test::ImportPatch patch_{Dll().module(), "KERNEL32.dll", "CreateProcessA",
+                                   reinterpret_cast<void*>(&WatchedCreateProcessA)};
 };
+
+TEST_F(BoxProperties, EditorIsStartedByItsFullPathNeverFromTheCurrentDirectory) {
+  // A notepad.exe where tmp.xml goes, as the folder of a downloaded project may hold one. The
+  // search finds the test double in this program's folder, as it would the host's.
+  ASSERT_TRUE(::CopyFileA((TestFolder() + "notepad.exe").c_str(),
+                          scratch_.Join("notepad.exe").c_str(), FALSE));
+  ScopedEnvironment editor("PLCHOOK_FAKE_EDITOR", "record=" + RecordPath());
+  const WatchedStart watched;
+  ASSERT_TRUE(watched.applied()) << "the DLL does not import CreateProcessA by name";
+  int32_t size = 0;
+  EXPECT_EQ(Edit("text", &size), 1);
+
+  const std::string expected = TestFolder() + "notepad.exe";
+  EXPECT_EQ(startSeen.applicationPath, expected) << "not started by its full path";
+  EXPECT_EQ(startSeen.commandLine, "notepad.exe tmp.xml");
+  const EditorRecord record = ReadRecord(RecordPath());
+  ASSERT_TRUE(record.present) << "the editor did not run";
+  EXPECT_EQ(record.program, expected);
+  EXPECT_EQ(record.commandLine, "notepad.exe tmp.xml");
+}
 
 TEST_F(BoxProperties, FailuresOfTheEditPhase) {
   int32_t size = kUntouchedSize;
   {
     SCOPED_TRACE("the editor cannot be started: 2, after the file was written");
-    BrokenEditor broken;
+    const WatchedStart broken(/*fail=*/true);
+    ASSERT_TRUE(broken.applied());
     EXPECT_EQ(Edit("handed in", &size), 2);
+    EXPECT_TRUE(startSeen.called);
     EXPECT_EQ(TmpXml(), "handed in");
   }
   {
@@ -650,7 +690,7 @@ TEST_F(BoxProperties, EveryPathClosesItsHandles) {
       Fetch(text, buffer, &size);  // the file is gone
     }
     {
-      BrokenEditor broken;
+      const WatchedStart broken(/*fail=*/true);
       Edit(text, &size);
     }
     {

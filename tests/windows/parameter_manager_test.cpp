@@ -15,11 +15,13 @@
 #include "plchook.h"
 #include "support/hook_library.h"
 #include "support/import_patch.h"
+#include "support/scratch_dir.h"
 #include "support/test_folder.h"
 
 namespace {
 
 using plchook_test::CallHook;
+using plchook_test::CurrentDirectory;
 using plchook_test::Dll;
 using plchook_test::ReadEnvironment;
 using plchook_test::ScopedEnvironment;
@@ -331,6 +333,46 @@ TEST_F(ParameterManager, MissingLibraryOrEntryShowsAnErrorBoxAndReturns2) {
     EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
     EXPECT_TRUE(box.errorIcon);
   }
+}
+
+TEST_F(ParameterManager, LibraryIsLoadedByItsFullPathNeverFromTheCurrentDirectory) {
+  // Nothing beside this program: the good copy lies in a folder on PATH, another in the current
+  // directory, as the folder of a downloaded project may hold one.
+  Use(Library::kNone);
+  plchook_test::ScratchDir planted, onPath;
+  const std::string build = TestFolder() + "fake_dialog.dll";
+  ASSERT_TRUE(::CopyFileA(build.c_str(), planted.Join("ParameterManager.dll").c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileA(build.c_str(), onPath.Join("ParameterManager.dll").c_str(), FALSE));
+  const CurrentDirectory inPlanted(planted.path());
+  const std::string folderName = planted.path().substr(planted.path().find_last_of('\\') + 1);
+  const std::string systemPath = ReadEnvironment("PATH");
+
+  const struct {
+    const char* what;
+    std::string path;
+  } cases[] = {
+      {"a folder on PATH", onPath.path() + ";" + systemPath},
+      {"written with a trailing backslash", onPath.path() + "\\;" + systemPath},
+      {"relative entries, which name the current directory, are passed over",
+       ".;;.\\;..\\" + folderName + ";" + onPath.path() + ";" + systemPath},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScopedEnvironment path("PATH", c.path);
+    char* received = kUntouched;
+    EXPECT_EQ(Run("store=from the right library;return=1", nullptr, nullptr, &received), 1);
+    EXPECT_EQ(DialogSaw()["self"], onPath.Join("ParameterManager.dll"));
+  }
+
+  // Only the planted copy: as if there were none.
+  const ScopedEnvironment path("PATH", ".;" + systemPath);
+  char* received = kUntouched;
+  MessageBoxWatcher watcher(::GetCurrentThreadId());
+  EXPECT_EQ(OemInput(nullptr, nullptr, nullptr, &received), 2);
+  const SeenBox box = watcher.Result();
+  EXPECT_EQ(received, kUntouched);
+  EXPECT_FALSE(DialogLibraryLoaded());
+  EXPECT_EQ(box.text, "Could not load library 'ParameterManager.dll' !");
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 //   write=HEX    replace the file's content with these bytes
 //   delete       remove the file
 //   exit=N       end with exit code N
-// The record holds one "key=value" line each for the command line, the current directory, the
-// error mode, then "--" and the file's bytes as the editor found them.
+// The record holds one "key=value" line each for the program file that runs, the command line,
+// the current directory, the error mode, then "--" and the file's bytes as the editor found them.
 #include <windows.h>
 
 #include <cstdio>
@@ -38,11 +38,14 @@ std::string FromHex(const std::string& hex) {
 }
 
 std::string Record(const char* file) {
+  char program[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, program, MAX_PATH);
   char directory[MAX_PATH] = {};
   ::GetCurrentDirectoryA(MAX_PATH, directory);
   const UINT errorMode = ::SetErrorMode(0);
-  return "commandline=" + std::string(::GetCommandLineA()) + "\ndirectory=" + directory +
-         "\nerrormode=" + std::to_string(errorMode) + "\n--\n" + plchook_test::ReadWholeFile(file);
+  return "program=" + std::string(program) + "\ncommandline=" + std::string(::GetCommandLineA()) +
+         "\ndirectory=" + directory + "\nerrormode=" + std::to_string(errorMode) + "\n--\n" +
+         plchook_test::ReadWholeFile(file);
 }
 
 }  // namespace

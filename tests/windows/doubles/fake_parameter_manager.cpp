@@ -2,8 +2,9 @@
 // themselves before a call. ShowDialog does what PLCHOOK_FAKE_DIALOG says, a ';'-separated list:
 //   store=TEXT   put TEXT in the result holder as a new BSTR (its bytes as they are)
 //   return=N     the result (default 1)
-// and leaves in PLCHOOK_FAKE_DIALOG_SAW the arguments it was given, what the holder held on entry
-// and what it stored: "text1=P;text2=P;holder=P;held=P;stored=P" with pointers as %p prints them.
+// and leaves in PLCHOOK_FAKE_DIALOG_SAW the arguments it was given, what the holder held on entry,
+// what it stored and the file it was loaded from:
+// "text1=P;text2=P;holder=P;held=P;stored=P;self=PATH" with pointers as %p prints them.
 // Built with PLCHOOK_FAKE_DIALOG_WITHOUT_ENTRY it has no ShowDialog at all.
 #include <windows.h>
 
@@ -15,6 +16,9 @@
 #include "support/test_folder.h"
 
 #ifndef PLCHOOK_FAKE_DIALOG_WITHOUT_ENTRY
+
+// This library's own image, as the linker provides it.
+extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 extern "C" __declspec(dllexport) int32_t
     __cdecl ShowDialog(char* text1, char* text2, BSTR* holder) {
@@ -35,7 +39,10 @@ extern "C" __declspec(dllexport) int32_t
   std::snprintf(saw, sizeof saw, "text1=%p;text2=%p;holder=%p;held=%p;stored=%p",
                 static_cast<void*>(text1), static_cast<void*>(text2), static_cast<void*>(holder),
                 held, stored);
-  ::SetEnvironmentVariableA("PLCHOOK_FAKE_DIALOG_SAW", saw);
+  char selfPath[MAX_PATH] = {};
+  ::GetModuleFileNameA(reinterpret_cast<HMODULE>(&__ImageBase), selfPath, MAX_PATH);
+  ::SetEnvironmentVariableA("PLCHOOK_FAKE_DIALOG_SAW",
+                            (std::string(saw) + ";self=" + selfPath).c_str());
   return result;
 }
 
