@@ -108,6 +108,32 @@ long PLCHOOK_CALL HDllParameterManagerOEMInput(struct HWND__* owner, unsigned lo
 #define PLCHOOK_EXPORT_HDllParameterManagerOEMInput \
   "?HDllParameterManagerOEMInput@@YAJPAUHWND__@@KPAD111PAPAD@Z"
 
+// Every hook the host looks up, in one list: X(function, export name, fixed answer), the fixed
+// answer being PLCHOOK_NO_FIXED_ANSWER for the hooks that do work. The export names are the
+// strings the host passes to GetProcAddress.
+#define PLCHOOK_NO_FIXED_ANSWER (-1)
+#define PLCHOOK_HOOKS(X)                                                                        \
+  X(HDllProjectOpen, "HDllProjectOpen", PLCHOOK_NO_FIXED_ANSWER)                                \
+  X(HDllGetECIPath, "HDllGetECIPath", PLCHOOK_NO_FIXED_ANSWER)                                  \
+  X(HDllPostCompileECI, "HDllPostCompileECI", PLCHOOK_NO_FIXED_ANSWER)                          \
+  X(HDllCheckPragma, "HDllCheckPragma", PLCHOOK_NO_FIXED_ANSWER)                                \
+  X(HDllGetIECAddressOffsetEx, "HDllGetIECAddressOffsetEx", PLCHOOK_NO_FIXED_ANSWER)            \
+  X(HDllBoxProperties, "HDllBoxProperties", PLCHOOK_NO_FIXED_ANSWER)                            \
+  X(HDllParameterManagerHasOEMInput, PLCHOOK_EXPORT_HDllParameterManagerHasOEMInput,            \
+    PLCHOOK_NO_FIXED_ANSWER)                                                                    \
+  X(HDllParameterManagerOEMInput, PLCHOOK_EXPORT_HDllParameterManagerOEMInput,                  \
+    PLCHOOK_NO_FIXED_ANSWER)                                                                    \
+  X(HDllPostCompile, PLCHOOK_EXPORT_HDllPostCompile, 0)                                         \
+  X(HDLLPostCompileWithErrors, "HDLLPostCompileWithErrors", 0)                                  \
+  X(HDllPostCompileECIEx, "HDllPostCompileECIEx", 0)                                            \
+  X(HDllBeforeDownload, "HDllBeforeDownload", 1)                                                \
+  X(HDllCheckIECAddress, "HDllCheckIECAddress", 0)                                              \
+  X(HDllCheckIECAddressEx, "HDllCheckIECAddressEx", 0)                                          \
+  X(HDllCheckIECAddressEx2, "HDllCheckIECAddressEx2", 0)                                        \
+  X(HDllGetIECAddressOffset, "HDllGetIECAddressOffset", 0)                                      \
+  X(HDllGetIECAddressInfo, "HDllGetIECAddressInfo", 0)                                          \
+  X(HDllConfigureMemory, "HDllConfigureMemory", 0)
+
 #ifdef __cplusplus
 }  // extern "C"
 

@@ -10,5 +10,5 @@ stop_wine() { wineserver -k </dev/null >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
 stop_wine
 wineserver -p </dev/null >/dev/null 2>&1 || true
-build/win32/wine-run wineboot </dev/null >/dev/null 2>&1
-ctest --preset win32
+cmake/wine-run "$WINEPREFIX" wineboot </dev/null >/dev/null 2>&1
+ctest --preset win32 "$@"

@@ -5,13 +5,15 @@
 #include <cstring>
 
 #include "editing/program_search.h"
-#include "hooks/module_state.h"
-#include "hooks/win32_handles.h"
+#include "win32_handles.h"
 
 namespace plchook::editing {
 namespace {
 
 constexpr char kFileName[] = "tmp.xml";
+
+// The text pointer of the last edit phase; compared, never read through.
+const char* pBoxText = nullptr;
 
 FileHandle OpenEditedFile() noexcept {
   return FileHandle(::CreateFileA(kFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -63,7 +65,7 @@ void WaitDispatchingMessages(HANDLE process) noexcept {
 }  // namespace
 
 int32_t EditBoxText(const char* text, int32_t* size) noexcept {
-  state::pBoxText = text;
+  pBoxText = text;
   bool written = false;
   {
     FileHandle file(::CreateFileA(kFileName, GENERIC_READ | GENERIC_WRITE,
@@ -110,7 +112,7 @@ int32_t EditBoxText(const char* text, int32_t* size) noexcept {
 }
 
 int32_t FetchBoxText(const char* text, char* buffer, int32_t size) noexcept {
-  if (text != state::pBoxText) return kBoxNothingDone;
+  if (text != pBoxText) return kBoxNothingDone;
   if (size < 1) return kBoxNothingDone;
   const FileHandle edited = OpenEditedFile();
   const int32_t length = edited ? LengthOf(edited) : -1;

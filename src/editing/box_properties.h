@@ -6,9 +6,7 @@
 namespace plchook::editing {
 
 // Results of both phases.
-constexpr int32_t kBoxNothingDone = 0;
-constexpr int32_t kBoxDone = 1;
-constexpr int32_t kBoxFailed = 2;
+enum BoxResult : int32_t { kBoxNothingDone = 0, kBoxDone = 1, kBoxFailed = 2 };
 
 // Writes `text` to "tmp.xml" in the current directory, runs "notepad.exe tmp.xml" and returns
 // once the editor has ended, dispatching the calling thread's messages meanwhile. On success

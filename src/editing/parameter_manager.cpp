@@ -2,10 +2,9 @@
 
 #include <cstring>
 
+#include "case_fold.h"
 #include "editing/program_search.h"
-#include "hooks/module_state.h"
-#include "hooks/win32_handles.h"
-#include "pragma/case_fold.h"
+#include "win32_handles.h"
 
 namespace plchook::editing {
 namespace {
@@ -14,6 +13,10 @@ namespace {
 constexpr std::size_t kTypeBufferSize = 16;
 
 constexpr const char* kOemListTypes[] = {"variables", "instance", "template"};
+
+// The dialog's result string, owned here until the next OEM input call; not released at unload,
+// since the host may still hold it.
+BSTR dialogResult = nullptr;
 
 using ShowDialogFn = int32_t __cdecl(char* text1, char* text2, BSTR* result);
 
@@ -43,9 +46,9 @@ bool HasOemInput(const char* listType) noexcept {
 
 int32_t RunOemInput(HWND owner, char* text1, char* text2, char** resultText) noexcept {
   // The host has had the previous result since the last call; it is invalid from here on.
-  if (state::dialogResult != nullptr) {
-    ::SysFreeString(state::dialogResult);
-    state::dialogResult = nullptr;
+  if (dialogResult != nullptr) {
+    ::SysFreeString(dialogResult);
+    dialogResult = nullptr;
   }
 
   // By its full path, found outside the current directory, and with its own imports kept out of
@@ -58,20 +61,20 @@ int32_t RunOemInput(HWND owner, char* text1, char* text2, char** resultText) noe
           : nullptr);
   if (!library) {
     ShowError(owner, "Could not load library 'ParameterManager.dll' !");
-    return 2;
+    return kOemInputFailed;
   }
   auto* showDialog = reinterpret_cast<ShowDialogFn*>(
       reinterpret_cast<void*>(::GetProcAddress(library.get(), "ShowDialog")));
   if (showDialog == nullptr) {
     library.reset();
     ShowError(owner, "Could not get ProcAddress 'ShowDialog' !");
-    return 2;
+    return kOemInputFailed;
   }
 
-  const int32_t answer = showDialog(text1, text2, &state::dialogResult);
+  const int32_t answer = showDialog(text1, text2, &dialogResult);
   // The host reads the BSTR through its char pointer as it is; it gets no converted copy.
-  if (answer == 1 && resultText != nullptr) {
-    *resultText = reinterpret_cast<char*>(state::dialogResult);
+  if (answer == kOemInputAccepted && resultText != nullptr) {
+    *resultText = reinterpret_cast<char*>(dialogResult);
   }
   return answer;
 }

@@ -7,6 +7,10 @@
 
 namespace plchook::editing {
 
+enum HasOemInputResult : int32_t { kNoOemInput = 0, kHasOemInput = 1 };
+// Any other result of the OEM input is the dialog's own.
+enum OemInputResult : int32_t { kOemInputAccepted = 1, kOemInputFailed = 2 };
+
 // True for the list types with an OEM input: "variables", "instance" and "template", in any case
 // by the ANSI code page's rules. A null type has none.
 bool HasOemInput(const char* listType) noexcept;

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "hooks/bounded_text.h"
+#include "bounded_text.h"
 
 namespace plchook::editing {
 namespace {

@@ -1,6 +1,6 @@
 #include "pragma/checker.h"
 
-#include "hooks/bounded_text.h"
+#include "bounded_text.h"
 #include "pragma/scanner.h"
 #include "pragma/select_text.h"
 
@@ -144,7 +144,7 @@ int32_t CheckPragma(const char* pragmaText, int32_t* messageCount, PragmaMessage
   CheckLists(text, keys, findings);
   CheckRanges(text, keys, findings);
   if (messageCount != nullptr) *messageCount = findings.count();
-  return findings.count() <= 0 ? 1 : 0;
+  return findings.count() <= 0 ? kPragmaClean : kPragmaHasFindings;
 }
 
 }  // namespace plchook::pragma

@@ -8,6 +8,9 @@
 
 namespace plchook::pragma {
 
+// Results of the check.
+enum CheckResult : int32_t { kPragmaHasFindings = 0, kPragmaClean = 1 };
+
 // Bytes of the pragma quoted at the end of every message.
 constexpr std::size_t kQuotedPragmaBytes = 50;
 

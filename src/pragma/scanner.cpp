@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "pragma/case_fold.h"
+#include "case_fold.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>

@@ -6,15 +6,22 @@
 #include <cstring>
 #include <string_view>
 
-#include "hooks/bounded_text.h"
-#include "hooks/module_state.h"
-#include "hooks/win32_handles.h"
+#include "bounded_text.h"
+#include "plchook.h"
+#include "win32_handles.h"
 
 namespace plchook::projectfiles {
 namespace {
 
 constexpr std::size_t kPathSize = PLCHOOK_PATH_SIZE;
 constexpr std::string_view kEciPattern = "*.ECI";
+
+// The last project path OpenProject accepted; empty before the first. Hooks run one at a time on
+// the host's thread, so there is no locking.
+char projectPath[kPathSize] = {};
+// Set when OpenProject was given a path that does not fit: then there is no project to search
+// beside, which must not be mistaken for "never opened" (that searches the current directory).
+bool projectPathRejected = false;
 
 // The parts of a path this library uses, split as the C runtime's _splitpath does: the directory
 // is drive plus everything up to the last separator, the stem runs from there to the last dot.
@@ -89,15 +96,15 @@ void ForEachEciFile(std::string_view directory, Visit&& visit) noexcept {
 
 void OpenProject(const char* path) noexcept {
   // A failed compose leaves projectPath empty.
-  const bool fits = path != nullptr && ComposeBounded(state::projectPath, {path});
-  if (!fits) state::projectPath[0] = '\0';
-  state::projectPathRejected = !fits;
+  const bool fits = path != nullptr && ComposeBounded(projectPath, {path});
+  if (!fits) projectPath[0] = '\0';
+  projectPathRejected = !fits;
 }
 
 bool FindEciPath(char* buffer) noexcept {
   buffer[0] = '\0';
-  if (state::projectPathRejected) return false;
-  const std::string_view directory = SplitPath(state::projectPath).directory;
+  if (projectPathRejected) return false;
+  const std::string_view directory = SplitPath(projectPath).directory;
   bool written = false;
   ForEachEciFile(directory, [&](const WIN32_FIND_DATAA& found) {
     written = ComposeBounded(buffer, kPathSize, {directory, found.cFileName});

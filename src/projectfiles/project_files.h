@@ -5,6 +5,11 @@
 
 namespace plchook::projectfiles {
 
+// Results of the three hooks.
+enum OpenProjectResult : int32_t { kProjectOpened = 1 };
+enum EciPathResult : int32_t { kNoEciPath = 0, kEciPathFound = 1 };
+enum CleanUpResult : int32_t { kCleanUpDone = 0 };
+
 // Remembers `path` as the open project. A null path, or one that does not fit the 256-byte
 // project path, leaves no usable project rather than a cut-off one.
 void OpenProject(const char* path) noexcept;

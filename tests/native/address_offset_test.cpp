@@ -1,4 +1,5 @@
-#include "hooks/address_offset.h"
+#include "address/address_offset.h"
+#include "support/guard_page.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +43,14 @@ TEST(IecAddressOffset, FollowsTheTable) {
 }
 
 TEST(IecAddressOffset, ReadsOnlyTheElementForByteWordAndDoubleWord) {
-  // One component only: a read of the second would be caught by AddressSanitizer.
+  // One component right before a no-access page: a read of the second faults.
+  const uint16_t element = 5;
+  const plchook_test::GuardedBytes single(
+      std::string_view(reinterpret_cast<const char*>(&element), sizeof element));
   for (unsigned char letter : {'B', 'W', 'D'}) {
-    const uint16_t* single = new uint16_t[1]{5};
-    EXPECT_GT(plchook::IecAddressOffset(letter, single, 0), 0) << letter;
-    delete[] single;
+    EXPECT_GT(plchook::IecAddressOffset(letter, reinterpret_cast<const uint16_t*>(single.data()), 0),
+              0)
+        << letter;
   }
 }
 

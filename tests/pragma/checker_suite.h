@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plchook.h"
+#include "support/guard_page.h"
 
 // Runs the check as the build under test offers it.
 int32_t CheckUnderTest(const char* pragmaText, int32_t* messageCount, PragmaMessage* messages);
@@ -162,7 +163,9 @@ TEST(CheckPragma, Table) {
   for (const CheckCase& c : kCheckCases) {
     Records r;
     int32_t count = 77;
-    const int32_t result = CheckUnderTest(c.text, &count, r.records);
+    // The NUL is the last readable byte: a read past it faults.
+    const plchook_test::GuardedBytes text(c.text, true);
+    const int32_t result = CheckUnderTest(text.c_str(), &count, r.records);
     ASSERT_EQ(count, static_cast<int32_t>(c.expected.size())) << c.what;
     EXPECT_EQ(result, c.expected.empty() ? 1 : 0) << c.what;
     for (std::size_t i = 0; i < c.expected.size(); ++i) {

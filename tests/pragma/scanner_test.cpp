@@ -1,6 +1,7 @@
 // Key search and value reading, in the build's own case folding (ASCII natively, the ANSI code
 // page in the Windows build).
 #include "pragma/scanner.h"
+#include "support/guard_page.h"
 
 #include <gtest/gtest.h>
 
@@ -169,16 +170,15 @@ TEST(ParseNumberValue, Table) {
   }
 }
 
-// Texts held in buffers of exactly their length, with no NUL after them: a read past the end is
-// caught by AddressSanitizer in the native build.
+// Texts that end right before a no-access page, with no NUL after them: a read past the end
+// faults.
 TEST(Scanner, NeverReadsPastTheEnd) {
   const char* const texts[] = {"MIN=",       "MIN=\"",      "MIN=\"5",   "MIN=-",
                                "MIN=\"-",    "MIN=12",      "value=TRU", "value=\"FALSE",
                                "value=TRUE", "value=\"TRUE"};
   for (std::string_view source : texts) {
-    std::unique_ptr<char[]> exact(new char[source.size()]);
-    std::memcpy(exact.get(), source.data(), source.size());
-    const FoldedText text(std::string_view(exact.get(), source.size()));
+    const plchook_test::GuardedBytes exact(source);
+    const FoldedText text(std::string_view(exact.data(), exact.size()));
     int64_t value = 0;
     ParseNumberValue(text, source.substr(0, source.find('=') + 1), value);
     int32_t position = static_cast<int32_t>(source.find('=') + 1);

@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "plchook_hooks.hpp"
+#include "win32_handles.h"
+
 namespace plchook_test {
 
 // The built DLL, loaded by name and resolved by exported name as the host does. Tests run from the
@@ -16,22 +19,24 @@ namespace plchook_test {
 class HookLibrary {
  public:
   explicit HookLibrary(const char* name = "plchook.dll") : module_(::LoadLibraryA(name)) {}
-  HookLibrary(const HookLibrary&) = delete;
-  HookLibrary& operator=(const HookLibrary&) = delete;
-  ~HookLibrary() {
-    if (module_ != nullptr) ::FreeLibrary(module_);
-  }
 
-  bool loaded() const { return module_ != nullptr; }
-  HMODULE module() const { return module_; }
+  bool loaded() const { return static_cast<bool>(module_); }
+  HMODULE module() const { return module_.get(); }
 
   // The export `name` as a pointer to a function of type Fn, or null when it is not exported.
   template <class Fn>
   Fn* Get(const char* name) const {
-    return reinterpret_cast<Fn*>(reinterpret_cast<void*>(::GetProcAddress(module_, name)));
+    return reinterpret_cast<Fn*>(reinterpret_cast<void*>(::GetProcAddress(module_.get(), name)));
   }
 
-  // Calls the hook `name` with `args`, as int32_t cdecl. Fails the test if it is not exported.
+  // The hook `Hook` (a tag of plchook::hooks), typed as the header declares it, or null.
+  template <class Hook>
+  typename Hook::Fn* Get() const {
+    return Get<typename Hook::Fn>(Hook::kExport);
+  }
+
+  // Calls the hook `name` with `args`, as int32_t cdecl: the way to pass junk in the positions a
+  // hook does not read and more arguments than it declares. Fails the test if it is not exported.
   template <class... Args>
   int32_t Call(const char* name, Args... args) const {
     using Fn = int32_t __cdecl(Args...);
@@ -44,7 +49,7 @@ class HookLibrary {
   }
 
  private:
-  HMODULE module_;
+  plchook::Module module_;
 };
 
 // Shared by the test suites: one loaded DLL for the whole program, as in the host.

@@ -3,10 +3,32 @@
 
 #include <windows.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "win32_handles.h"
+
 namespace plchook_test {
+
+// Test support fails loudly: a fixture that could not be made would let a test pass on nothing.
+// GoogleTest reports the exception as the test's failure.
+[[noreturn]] inline void FixtureFailed(const std::string& what) {
+  throw std::runtime_error(what + " (error " + std::to_string(::GetLastError()) + ")");
+}
+
+// Creates or replaces the file `path` holding exactly `content`.
+inline void WriteWholeFile(const std::string& path, const std::string& content = "") {
+  const plchook::FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) FixtureFailed("cannot create " + path);
+  DWORD written = 0;
+  if (!::WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written,
+                   nullptr) ||
+      written != content.size()) {
+    FixtureFailed("cannot write " + path);
+  }
+}
 
 // A fresh folder under the temporary directory, removed with everything in it at scope exit.
 // Paths use backslashes and end without one; Join adds it.
@@ -14,12 +36,14 @@ class ScratchDir {
  public:
   ScratchDir() {
     char temp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, temp);
     static unsigned counter = 0;
+    const DWORD n = ::GetTempPathA(MAX_PATH, temp);
+    if (n == 0 || n >= MAX_PATH) FixtureFailed("no temporary directory");
     for (;;) {
       path_ = std::string(temp) + "plchook-" + std::to_string(::GetCurrentProcessId()) + "-" +
               std::to_string(++counter);
       if (::CreateDirectoryA(path_.c_str(), nullptr)) break;
+      if (::GetLastError() != ERROR_ALREADY_EXISTS) FixtureFailed("cannot create " + path_);
     }
   }
   ScratchDir(const ScratchDir&) = delete;
@@ -31,14 +55,11 @@ class ScratchDir {
 
   // Creates `name` (relative) holding `content`.
   void WriteFile(const std::string& name, const std::string& content = "") const {
-    HANDLE h = ::CreateFileA(Join(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
-    DWORD written = 0;
-    ::WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-    ::CloseHandle(h);
+    WriteWholeFile(Join(name), content);
   }
-  void MakeDir(const std::string& name) const { ::CreateDirectoryA(Join(name).c_str(), nullptr); }
+  void MakeDir(const std::string& name) const {
+    if (!::CreateDirectoryA(Join(name).c_str(), nullptr)) FixtureFailed("cannot create " + name);
+  }
   bool Exists(const std::string& name) const {
     return ::GetFileAttributesA(Join(name).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
@@ -46,21 +67,20 @@ class ScratchDir {
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found;
-    HANDLE h = ::FindFirstFileA(Join("*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return names;
+    const plchook::FindHandle search(::FindFirstFileA(Join("*").c_str(), &found));
+    if (!search) return names;
     do {
       const std::string name = found.cFileName;
       if (name != "." && name != "..") names.push_back(name);
-    } while (::FindNextFileA(h, &found));
-    ::FindClose(h);
+    } while (::FindNextFileA(search.get(), &found));
     return names;
   }
 
  private:
   static void RemoveTree(const std::string& dir) {
     WIN32_FIND_DATAA found;
-    HANDLE h = ::FindFirstFileA((dir + "\\*").c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE) {
+    const plchook::FindHandle search(::FindFirstFileA((dir + "\\*").c_str(), &found));
+    if (search) {
       do {
         const std::string name = found.cFileName;
         if (name == "." || name == "..") continue;
@@ -71,8 +91,7 @@ class ScratchDir {
           ::SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
           ::DeleteFileA(full.c_str());
         }
-      } while (::FindNextFileA(h, &found));
-      ::FindClose(h);
+      } while (::FindNextFileA(search.get(), &found));
     }
     ::RemoveDirectoryA(dir.c_str());
   }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "win32_handles.h"
+
 namespace plchook_test {
 
 // The folder of the running test program, with a trailing backslash: where the DLL and the test
@@ -61,14 +63,14 @@ class ScopedEnvironment {
 
 inline std::string ReadWholeFile(const std::string& path) {
   std::string content;
-  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return content;
+  const plchook::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return content;
   char chunk[4096];
   DWORD got = 0;
-  while (::ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
+  while (::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0)
     content.append(chunk, got);
-  ::CloseHandle(file);
   return content;
 }
 

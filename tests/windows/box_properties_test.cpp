@@ -697,6 +697,8 @@ TEST_F(BoxProperties, EveryPathClosesItsHandles) {
       const WriteFault fault(Shortfall::kHalfWrittenThenError);
       Edit(text, &size);
     }
+    // The broken editor's run left tmp.xml; a folder in its place makes it uncreatable.
+    ::DeleteFileA("tmp.xml");
     scratch_.MakeDir("tmp.xml");
     Edit(text, &size);
     ::RemoveDirectoryA("tmp.xml");

@@ -17,36 +17,30 @@ using plchook_test::Dll;
 
 TEST(HookLibrary, LoadsByName) { ASSERT_TRUE(Dll().loaded()) << ::GetLastError(); }
 
-struct FixedAnswer {
-  const char* name;
-  int32_t answer;
-};
+using plchook::hooks::HookInfo;
+using plchook::hooks::kHooks;
 
-const FixedAnswer kFixedAnswers[] = {
-    {"?HDllPostCompile@@YAHPADHUErrorDesc@@@Z", 0},
-    {"HDLLPostCompileWithErrors", 0},
-    {"HDllPostCompileECIEx", 0},
-    {"HDllBeforeDownload", 1},
-    {"HDllCheckIECAddress", 0},
-    {"HDllCheckIECAddressEx", 0},
-    {"HDllCheckIECAddressEx2", 0},
-    {"HDllGetIECAddressOffset", 0},
-    {"HDllGetIECAddressInfo", 0},
-    {"HDllConfigureMemory", 0},
-};
+TEST(HookLibrary, ExportsEveryHookOfTheHeadersList) {
+  for (const HookInfo& hook : kHooks) {
+    EXPECT_NE(Dll().Get<void()>(hook.exportName), nullptr) << hook.exportName;
+  }
+}
 
 TEST(FixedAnswers, WithoutArguments) {
-  for (const FixedAnswer& hook : kFixedAnswers) {
-    EXPECT_EQ(CallHook(hook.name), hook.answer) << hook.name;
+  for (const HookInfo& hook : kHooks) {
+    if (!hook.fixed()) continue;
+    EXPECT_EQ(CallHook(hook.exportName), hook.fixedAnswer) << hook.exportName;
   }
 }
 
 TEST(FixedAnswers, WithNullAndManyArguments) {
-  for (const FixedAnswer& hook : kFixedAnswers) {
-    EXPECT_EQ(CallHook(hook.name, nullptr, nullptr, nullptr), hook.answer) << hook.name;
-    EXPECT_EQ(CallHook(hook.name, 1, "text", -1, nullptr, 0xFFFFFFFFu, 7, 8, 9, 10, 11, 12),
-              hook.answer)
-        << hook.name;
+  for (const HookInfo& hook : kHooks) {
+    if (!hook.fixed()) continue;
+    EXPECT_EQ(CallHook(hook.exportName, nullptr, nullptr, nullptr), hook.fixedAnswer)
+        << hook.exportName;
+    EXPECT_EQ(CallHook(hook.exportName, 1, "text", -1, nullptr, 0xFFFFFFFFu, 7, 8, 9, 10, 11, 12),
+              hook.fixedAnswer)
+        << hook.exportName;
   }
 }
 
@@ -56,7 +50,7 @@ TEST(FixedAnswers, PostCompileTakesItsStructByValue) {
     int32_t fields[16];
   };
   char text[] = "project";
-  EXPECT_EQ(CallHook("?HDllPostCompile@@YAHPADHUErrorDesc@@@Z", text, 3, HostErrorDesc{}), 0);
+  EXPECT_EQ(CallHook(PLCHOOK_EXPORT_HDllPostCompile, text, 3, HostErrorDesc{}), 0);
 }
 
 struct OffsetCall {

@@ -14,9 +14,7 @@
 namespace plchook_host {
 namespace {
 
-using BoxHook = int32_t __cdecl(PlcHookUnused, PlcHookUnused, const char*, char*, int32_t*);
-using HasOemInputHook = long __cdecl(char*, char*);
-using OemInputHook = long __cdecl(HWND, unsigned long, char*, char*, char*, char*, char**);
+namespace hooks = plchook::hooks;
 
 const char* EditFailure(int32_t result) {
   switch (result) {
@@ -33,7 +31,7 @@ const char* EditFailure(int32_t result) {
 
 int RunEditBox(Invocation& call) {
   if (call.args.size() != 1) throw Error("usage: plchook-host edit-box TEXT");
-  auto* hook = call.dll.Require<BoxHook>("HDllBoxProperties");
+  auto* hook = call.dll.Require<hooks::HDllBoxProperties>();
   // Both phases must see the same pointer.
   const std::string& text = call.args[0];
 
@@ -60,9 +58,8 @@ int RunEditBox(Invocation& call) {
 
 int RunOemInput(Invocation& call) {
   if (call.args.size() != 3) throw Error("usage: plchook-host oem-input TYPE TEXT1 TEXT2");
-  auto* hasOemInput =
-      call.dll.Require<HasOemInputHook>(PLCHOOK_EXPORT_HDllParameterManagerHasOEMInput);
-  auto* oemInput = call.dll.Require<OemInputHook>(PLCHOOK_EXPORT_HDllParameterManagerOEMInput);
+  auto* hasOemInput = call.dll.Require<hooks::HDllParameterManagerHasOEMInput>();
+  auto* oemInput = call.dll.Require<hooks::HDllParameterManagerOEMInput>();
 
   std::string type = call.args[0], text1 = call.args[1], text2 = call.args[2];
   const long offered = hasOemInput(nullptr, type.data());

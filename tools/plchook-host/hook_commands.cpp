@@ -13,35 +13,10 @@
 namespace plchook_host {
 namespace {
 
+namespace hooks = plchook::hooks;
+
+// The fixed-answer hooks read no argument, so they are called with none.
 using NoArgHook = int32_t __cdecl();
-
-// The eighteen hooks the host looks up, in the host's own spelling; the ten that answer a fixed
-// value are marked, so `fixed` can call them without arguments.
-struct HookName {
-  const char* name;
-  bool fixedAnswer;
-};
-
-const HookName kHooks[] = {
-    {"HDllProjectOpen", false},
-    {"HDllGetECIPath", false},
-    {"HDllPostCompileECI", false},
-    {"HDllCheckPragma", false},
-    {"HDllGetIECAddressOffsetEx", false},
-    {"HDllBoxProperties", false},
-    {PLCHOOK_EXPORT_HDllParameterManagerHasOEMInput, false},
-    {PLCHOOK_EXPORT_HDllParameterManagerOEMInput, false},
-    {PLCHOOK_EXPORT_HDllPostCompile, true},
-    {"HDLLPostCompileWithErrors", true},
-    {"HDllPostCompileECIEx", true},
-    {"HDllBeforeDownload", true},
-    {"HDllCheckIECAddress", true},
-    {"HDllCheckIECAddressEx", true},
-    {"HDllCheckIECAddressEx2", true},
-    {"HDllGetIECAddressOffset", true},
-    {"HDllGetIECAddressInfo", true},
-    {"HDllConfigureMemory", true},
-};
 
 void RequireArgCount(const Invocation& call, std::size_t min, std::size_t max, const char* usage) {
   if (call.args.size() < min || call.args.size() > max) throw Error(std::string("usage: ") + usage);
@@ -51,12 +26,11 @@ void RequireArgCount(const Invocation& call, std::size_t min, std::size_t max, c
 std::vector<std::string> EciNames(const std::string& directory) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
-  HANDLE search = ::FindFirstFileA((directory + "*.ECI").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
+  const plchook::FindHandle search(::FindFirstFileA((directory + "*.ECI").c_str(), &found));
+  if (!search) return names;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(found.cFileName);
-  } while (::FindNextFileA(search, &found));
-  ::FindClose(search);
+  } while (::FindNextFileA(search.get(), &found));
   return names;
 }
 
@@ -72,22 +46,22 @@ std::string DirectoryOf(const std::string& path) {
 int RunExports(Invocation& call) {
   RequireArgCount(call, 0, 0, "plchook-host exports");
   int missing = 0;
-  for (const HookName& hook : kHooks) {
-    const bool found = call.dll.Find(hook.name) != nullptr;
+  for (const hooks::HookInfo& hook : hooks::kHooks) {
+    const bool found = call.dll.Find(hook.exportName) != nullptr;
     if (!found) ++missing;
-    std::printf("%-8s %s\n", found ? "found" : "MISSING", hook.name);
+    std::printf("%-8s %s\n", found ? "found" : "MISSING", hook.exportName);
   }
-  std::printf("%d of %zu hooks exported by %s\n", static_cast<int>(std::size(kHooks)) - missing,
-              std::size(kHooks), call.dll.path().c_str());
+  std::printf("%d of %zu hooks exported by %s\n", static_cast<int>(hooks::kHookCount) - missing,
+              hooks::kHookCount, call.dll.path().c_str());
   return missing == 0 ? kExitOk : kExitFindings;
 }
 
 int RunFixed(Invocation& call) {
   RequireArgCount(call, 0, 0, "plchook-host fixed");
-  for (const HookName& hook : kHooks) {
-    // Called with no arguments: these hooks read none.
-    if (hook.fixedAnswer) {
-      std::printf("%-42s -> %d\n", hook.name, call.dll.Require<NoArgHook>(hook.name)());
+  for (const hooks::HookInfo& hook : hooks::kHooks) {
+    if (hook.fixed()) {
+      std::printf("%-42s -> %d\n", hook.exportName,
+                  call.dll.Require<NoArgHook>(hook.exportName)());
     }
   }
   return kExitOk;
@@ -113,10 +87,7 @@ int RunOffset(Invocation& call) {
       static_cast<uint16_t>(ParseInteger(positional[1], "C0", 0, 65535)),
       static_cast<uint16_t>(positional.size() > 2 ? ParseInteger(positional[2], "C1", 0, 65535)
                                                   : 0)};
-  using OffsetHook =
-      int32_t __cdecl(PlcHookUnused, PlcHookUnused, uint32_t, PlcHookUnused, PlcHookUnused,
-                      uint16_t*, PlcHookUnused, int32_t, PlcHookUnused, int32_t*);
-  auto* hook = call.dll.Require<OffsetHook>("HDllGetIECAddressOffsetEx");
+  auto* hook = call.dll.Require<hooks::HDllGetIECAddressOffsetEx>();
   int32_t offset = 0;
   const int32_t result = hook(0, 0, letter, 0, 0, components, 0, flag, 0, &offset);
   std::printf("%%%c%u%s%s (flag %d): offset %d (hook returned %d)\n", letter, components[0],
@@ -130,11 +101,9 @@ int RunEciPath(Invocation& call) {
   if (call.args.size() != 2 || call.args[0] != "--project") {
     throw Error("usage: plchook-host eci-path --project PATH");
   }
-  using OpenHook = int32_t __cdecl(PlcHookUnused, const char*);
-  using PathHook = int32_t __cdecl(char*);
-  call.dll.Require<OpenHook>("HDllProjectOpen")(0, call.args[1].c_str());
+  call.dll.Require<hooks::HDllProjectOpen>()(0, call.args[1].c_str());
   char buffer[PLCHOOK_PATH_SIZE] = {};
-  const int32_t found = call.dll.Require<PathHook>("HDllGetECIPath")(buffer);
+  const int32_t found = call.dll.Require<hooks::HDllGetECIPath>()(buffer);
   if (found == 1) {
     std::printf("%s\n", buffer);
     return kExitOk;
@@ -146,8 +115,7 @@ int RunEciPath(Invocation& call) {
 int RunCleanEci(Invocation& call) {
   RequireArgCount(call, 1, 1, "plchook-host clean-eci PATH");
   const std::string& path = call.args[0];
-  using CleanHook = int32_t __cdecl(PlcHookUnused, PlcHookUnused, const char*);
-  auto* hook = call.dll.Require<CleanHook>("HDllPostCompileECI");
+  auto* hook = call.dll.Require<hooks::HDllPostCompileECI>();
   const std::string directory = DirectoryOf(path);
   std::vector<std::string> before = EciNames(directory);
   const int32_t result = hook(0, 0, path.c_str());

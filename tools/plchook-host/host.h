@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "plchook_hooks.hpp"
+#include "win32_handles.h"
+
 namespace plchook_host {
 
 // Exit statuses shared by every command.
@@ -24,23 +27,18 @@ struct Error : std::runtime_error {
 class HookDll {
  public:
   explicit HookDll(std::string path) : path_(std::move(path)) {}
-  HookDll(const HookDll&) = delete;
-  HookDll& operator=(const HookDll&) = delete;
-  ~HookDll() {
-    if (module_ != nullptr) ::FreeLibrary(module_);
-  }
 
   const std::string& path() const { return path_; }
 
   // Loads on first use; throws Error when the DLL cannot be loaded.
   HMODULE Module() {
-    if (module_ == nullptr) {
-      module_ = ::LoadLibraryA(path_.c_str());
-      if (module_ == nullptr) {
+    if (!module_) {
+      module_.reset(::LoadLibraryA(path_.c_str()));
+      if (!module_) {
         throw Error("cannot load " + path_ + " (error " + std::to_string(::GetLastError()) + ")");
       }
     }
-    return module_;
+    return module_.get();
   }
 
   // The export `name`, or null.
@@ -54,9 +52,15 @@ class HookDll {
     return reinterpret_cast<Fn*>(reinterpret_cast<void*>(proc));
   }
 
+  // The hook `Hook` (a tag of plchook::hooks), typed as the header declares it.
+  template <class Hook>
+  typename Hook::Fn* Require() {
+    return Require<typename Hook::Fn>(Hook::kExport);
+  }
+
  private:
   std::string path_;
-  HMODULE module_ = nullptr;
+  plchook::Module module_;
 };
 
 // What a command is given: the DLL and the arguments after the command's name.

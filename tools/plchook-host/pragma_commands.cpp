@@ -18,9 +18,6 @@
 namespace plchook_host {
 namespace {
 
-using CheckPragmaHook = int32_t __cdecl(PlcHookUnused, PlcHookUnused, PlcHookUnused, const char*,
-                                        int32_t*, PragmaMessage*);
-
 // The file's bytes as they are: line ends belong to the pragma text.
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -38,7 +35,7 @@ std::string ReadStandardInput() {
 }
 
 PragmaCheck HookCheck(HookDll& dll) {
-  CheckPragmaHook* hook = dll.Require<CheckPragmaHook>("HDllCheckPragma");
+  auto* hook = dll.Require<plchook::hooks::HDllCheckPragma>();
   return [hook](const char* text, int32_t* count, PragmaMessage* records) {
     return hook(0, 0, 0, text, count, records);
   };

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "pragma/case_fold.h"
+#include "case_fold.h"
 
 namespace plchook {
 

@@ -1,5 +1,5 @@
-#ifndef PLCHOOK_HOOKS_BOUNDED_TEXT_H
-#define PLCHOOK_HOOKS_BOUNDED_TEXT_H
+#ifndef PLCHOOK_COMMON_BOUNDED_TEXT_H
+#define PLCHOOK_COMMON_BOUNDED_TEXT_H
 
 #include <cstddef>
 #include <cstring>

@@ -1,5 +1,5 @@
-#ifndef PLCHOOK_HOOKS_WIN32_HANDLES_H
-#define PLCHOOK_HOOKS_WIN32_HANDLES_H
+#ifndef PLCHOOK_COMMON_WIN32_HANDLES_H
+#define PLCHOOK_COMMON_WIN32_HANDLES_H
 
 #include <windows.h>
 
@@ -66,6 +66,8 @@ struct ModuleTraits {
 using FindHandle = UniqueResource<FindHandleTraits>;
 using FileHandle = UniqueResource<FileHandleTraits>;
 using Module = UniqueResource<ModuleTraits>;
+// Events, threads, processes, mappings: what CreateEvent and the like return, null when empty.
+using KernelHandle = UniqueResource<KernelHandleTraits>;
 
 // A started process: both handles CreateProcess returns, closed together.
 class Process {
@@ -78,8 +80,8 @@ class Process {
   explicit operator bool() const noexcept { return static_cast<bool>(process_); }
 
  private:
-  UniqueResource<KernelHandleTraits> process_;
-  UniqueResource<KernelHandleTraits> thread_;
+  KernelHandle process_;
+  KernelHandle thread_;
 };
 
 }  // namespace plchook

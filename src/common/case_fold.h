@@ -1,5 +1,5 @@
-#ifndef PLCHOOK_PRAGMA_CASE_FOLD_H
-#define PLCHOOK_PRAGMA_CASE_FOLD_H
+#ifndef PLCHOOK_COMMON_CASE_FOLD_H
+#define PLCHOOK_COMMON_CASE_FOLD_H
 
 #include <cstddef>
 

@@ -1,9 +1,12 @@
-#ifndef PLCHOOK_HOOKS_ADDRESS_OFFSET_H
-#define PLCHOOK_HOOKS_ADDRESS_OFFSET_H
+#ifndef PLCHOOK_ADDRESS_ADDRESS_OFFSET_H
+#define PLCHOOK_ADDRESS_ADDRESS_OFFSET_H
 
 #include <cstdint>
 
 namespace plchook {
+
+// Results of the offset hook: it refuses to compute without both pointers.
+enum OffsetResult : int32_t { kOffsetRefused = 0, kOffsetWritten = 1 };
 
 // Offset of a directly represented IEC address. `sizeLetter` is compared exactly with 'B', 'W'
 // and 'D'; every other value is a bit address. `components` holds the element number and, for a

@@ -1,4 +1,4 @@
-#include "pragma/case_fold.h"
+#include "case_fold.h"
 
 namespace plchook {
 
