@@ -4,50 +4,27 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdint>
-#include <vector>
+#include "win32_handles.h"
 
 namespace plchook_test {
 
-// The number of kernel handles this process holds, read from the system handle table. Under Wine
-// GetProcessHandleCount always answers 0, so a leak test built on it could never fail. Returns -1
-// when the table cannot be read.
+// The number of kernel handles this process holds, found by asking for each handle value in
+// turn. Under Wine GetProcessHandleCount always answers 0, so a leak test built on it could never
+// fail, and the system handle table is no way out: Wine's server crashes reading it while other
+// processes start and end, as they do when tests run side by side. Handle values are multiples of
+// 4 given out lowest first, so a long run of free values means the rest are free too.
 inline long CountProcessHandles() {
-  struct Entry {  // SYSTEM_HANDLE_TABLE_ENTRY_INFO_EX
-    void* object;
-    ULONG_PTR processId;
-    ULONG_PTR handleValue;
-    ULONG grantedAccess;
-    USHORT creatorBackTraceIndex;
-    USHORT objectTypeIndex;
-    ULONG handleAttributes;
-    ULONG reserved;
-  };
-  struct Table {  // SYSTEM_HANDLE_INFORMATION_EX
-    ULONG_PTR count;
-    ULONG_PTR reserved;
-    Entry entries[1];
-  };
-  using Query = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
-  constexpr ULONG kSystemExtendedHandleInformation = 64;
-  constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004L);
-
-  static const Query query = reinterpret_cast<Query>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-  if (query == nullptr) return -1;
-  std::vector<unsigned char> buffer(1 << 16);
-  LONG status;
-  ULONG needed = 0;
-  while ((status = query(kSystemExtendedHandleInformation, buffer.data(),
-                         static_cast<ULONG>(buffer.size()), &needed)) == kInfoLengthMismatch) {
-    buffer.resize(buffer.size() * 2);
-  }
-  if (status < 0) return -1;
-  const auto* table = reinterpret_cast<const Table*>(buffer.data());
-  const ULONG_PTR self = ::GetCurrentProcessId();
+  constexpr ULONG_PTR kFreeRunThatEnds = 4096;
   long count = 0;
-  for (ULONG_PTR i = 0; i < table->count; ++i) {
-    if (table->entries[i].processId == self) ++count;
+  ULONG_PTR freeRun = 0;
+  for (ULONG_PTR value = 4; freeRun < kFreeRunThatEnds; value += 4) {
+    DWORD flags = 0;
+    if (::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+      ++count;
+      freeRun = 0;
+    } else {
+      ++freeRun;
+    }
   }
   return count;
 }
@@ -58,7 +35,11 @@ template <class Body>
 void ExpectNoHandleLeak(Body&& body, int rounds = 200) {
   body();
   const long before = CountProcessHandles();
-  ASSERT_GT(before, 0) << "the system handle table could not be read";
+  {
+    // The count must see a handle come, or no leak could ever be found.
+    const plchook::KernelHandle probe(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_EQ(CountProcessHandles(), before + 1) << "the handle count misses handles";
+  }
   for (int i = 0; i < rounds; ++i) body();
   const long after = CountProcessHandles();
   EXPECT_EQ(after, before) << "handles leaked: " << after - before << " over " << rounds

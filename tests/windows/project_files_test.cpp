@@ -148,10 +148,7 @@ TEST(EciPath, OverLongProjectPathLeavesNoProject) {
 TEST(EciPath, LongestProjectPathThatFitsIsKept) {
   ScratchDir dir;
   const std::string sub = MakeDirOfLength(dir, 240);
-  HANDLE h = ::CreateFileA((sub + "\\a.ECI").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  ::CloseHandle(h);
+  plchook_test::WriteWholeFile(sub + "\\a.ECI");
   const std::string project = sub + "\\" + std::string(255 - sub.size() - 1, 'q');
   ASSERT_EQ(project.size(), 255u);
   ProjectOpen(project.c_str());
@@ -165,10 +162,7 @@ TEST(EciPath, ResultThatWouldNotFitIsNotReturned) {
   const std::string sub = MakeDirOfLength(dir, 236);
   // sub + "\" + 22 characters = 259: a real file, but 259 characters do not fit 256 bytes.
   const std::string longName = std::string(18, 'n') + ".ECI";
-  HANDLE h = ::CreateFileA((sub + "\\" + longName).c_str(), GENERIC_WRITE, 0, nullptr,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  ::CloseHandle(h);
+  plchook_test::WriteWholeFile(sub + "\\" + longName);
   ProjectOpen((sub + "\\p.pro").c_str());
   PathBuffer buffer;
   EXPECT_EQ(GetEciPath(buffer), 0);
@@ -281,10 +275,7 @@ TEST(PostCompileEci, PathsThatDoNotFitTouchNothing) {
   const std::string longName = std::string(18, 'o') + ".ECI";  // 259 characters in all
   const std::string shortName = "o.ECI";
   for (const std::string& name : {longName, shortName}) {
-    HANDLE h = ::CreateFileA((sub + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    ::CloseHandle(h);
+    plchook_test::WriteWholeFile(sub + "\\" + name);
   }
   EXPECT_EQ(PostCompileEci(sub + "\\p.pro"), 0);
   EXPECT_NE(::GetFileAttributesA((sub + "\\" + longName).c_str()), INVALID_FILE_ATTRIBUTES);
