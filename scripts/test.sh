@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build-presets.sh
 
-ctest --preset native
+ctest --preset native -j 4
 
 # The Windows tests show real message boxes and start programs, so they get a display of their own.
-xvfb-run -a -s "-screen 0 1280x1024x24" scripts/wine-tests.sh
+xvfb-run -a -s "-screen 0 1280x1024x24" scripts/wine-tests.sh -j 4
