@@ -29,6 +29,15 @@ inline bool ComposeBounded(char* dst, std::size_t capacity,
   return true;
 }
 
+// s.substr(pos, count) with `pos` clamped to the end: the same view, but nothing that can throw,
+// so no exception support is linked in for it.
+constexpr std::string_view Slice(std::string_view s, std::size_t pos,
+                                 std::size_t count = std::string_view::npos) noexcept {
+  if (pos > s.size()) pos = s.size();
+  const std::size_t rest = s.size() - pos;
+  return std::string_view(s.data() + pos, count < rest ? count : rest);
+}
+
 template <std::size_t N>
 bool ComposeBounded(char (&dst)[N], std::initializer_list<std::string_view> parts) noexcept {
   return ComposeBounded(dst, N, parts);

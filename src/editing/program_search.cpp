@@ -56,7 +56,7 @@ bool FindOutsideCurrentDirectory(const char* name, char (&fullPath)[kFoundPathSi
   char folder[kFoundPathSize];
   const std::string_view executable =
       Written(folder, ::GetModuleFileNameA(nullptr, folder, sizeof folder), sizeof folder);
-  if (FoundIn(executable.substr(0, AfterLastSeparator(executable)), name, fullPath)) return true;
+  if (FoundIn(Slice(executable, 0, AfterLastSeparator(executable)), name, fullPath)) return true;
   if (FoundIn(Written(folder, ::GetSystemDirectoryA(folder, sizeof folder), sizeof folder), name,
               fullPath)) {
     return true;
@@ -71,8 +71,8 @@ bool FindOutsideCurrentDirectory(const char* name, char (&fullPath)[kFoundPathSi
       Written(path, ::GetEnvironmentVariableA("PATH", path, sizeof path), sizeof path);
   while (!rest.empty()) {
     const std::size_t end = rest.find(';');
-    const std::string_view entry = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    const std::string_view entry = Slice(rest, 0, end);
+    rest = end == std::string_view::npos ? std::string_view() : Slice(rest, end + 1);
     if (IsAbsolute(entry) && FoundIn(entry, name, fullPath)) return true;
   }
   fullPath[0] = '\0';

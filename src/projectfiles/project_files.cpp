@@ -50,8 +50,8 @@ PathParts SplitPath(std::string_view path) noexcept {
     }
   }
   const std::size_t stemEnd = lastDot == std::string_view::npos ? path.size() : lastDot;
-  return {path.substr(0, nameStart), path.substr(nameStart, stemEnd - nameStart),
-          path.substr(nameStart)};
+  return {Slice(path, 0, nameStart), Slice(path, nameStart, stemEnd - nameStart),
+          Slice(path, nameStart)};
 }
 
 // The wildcard search also matches through short names and yields directories: "x.ECIX" can come
