@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything (the DLL, plchook-host and the ZIP package; the portable code natively) and
+# Builds everything (the DLL, plchook-host and the release ZIPs; the portable code natively) and
 # runs the main job: plchook-host against the freshly built DLL on the bundled example project.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build-presets.sh
-(cd build/win32 && cpack -G ZIP >/dev/null)
-echo "built: build/win32/plchook.dll, build/win32/plchook-host.exe, $(ls build/win32/plchook-*-win32.zip)"
+echo "built: build/win32/plchook.dll, build/win32/plchook-host.exe," build/win32/plchook-*-win32*.zip
 
 # The clean-up deletes files, so it works on a copy of the example.
 demo=build/demo

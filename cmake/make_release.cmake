@@ -1,0 +1,88 @@
+# Makes the release ZIP and its debug ZIP from the built DLL and plchook-host (see release.cmake).
+# The same inputs give the same bytes: PE time stamps 0, every entry dated by the commit (or
+# SOURCE_DATE_EPOCH), entries sorted, no extra attributes.
+cmake_minimum_required(VERSION 3.25)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${err}")
+  endif()
+endfunction()
+
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  execute_process(COMMAND git -C "${SOURCE}" log -1 --format=%ct
+                  OUTPUT_VARIABLE epoch ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+# ZIP dates begin in 1980.
+if(NOT epoch MATCHES "^[0-9]+$" OR epoch LESS 315532800)
+  set(epoch 315532800)
+endif()
+
+set(stage "${WORK}/${NAME}")
+set(debug "${WORK}/${NAME}-debug")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${stage}/include" "${debug}")
+
+# objcopy writes the build time into a PE header it rewrites unless told a date.
+foreach(binary "${DLL}" "${HOST}")
+  get_filename_component(name "${binary}" NAME)
+  run(${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+      ${OBJCOPY} --only-keep-debug "${binary}" "${debug}/${name}.debug")
+  # The debug link names the file and carries its checksum; objcopy looks for it by this path.
+  run(${CMAKE_COMMAND} -E chdir "${debug}" ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+      ${OBJCOPY} --strip-all --add-gnu-debuglink=${name}.debug "${binary}" "${stage}/${name}")
+  file(SIZE "${stage}/${name}" size)
+  math(EXPR kib "(${size} + 1023) / 1024")
+  message(STATUS "${name} as shipped: ${size} bytes (${kib} KiB)")
+endforeach()
+
+configure_file("${SOURCE}/packaging/README.md" "${stage}/README.md" @ONLY)
+file(COPY_FILE "${SOURCE}/include/plchook.h" "${stage}/include/plchook.h")
+file(COPY_FILE "${SOURCE}/include/plchook_hooks.hpp" "${stage}/include/plchook_hooks.hpp")
+foreach(example IN LISTS EXAMPLES)
+  get_filename_component(dir "${stage}/${example}" DIRECTORY)
+  file(MAKE_DIRECTORY "${dir}")
+  file(COPY_FILE "${SOURCE}/${example}" "${stage}/${example}")
+endforeach()
+
+# SHA256SUMS in the format sha256sum -c reads; then both archives.
+foreach(tree "${stage}" "${debug}")
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${tree}" "${tree}/*")
+  list(SORT files)
+  set(sums "")
+  foreach(f IN LISTS files)
+    file(SHA256 "${tree}/${f}" hash)
+    string(APPEND sums "${hash}  ${f}\n")
+  endforeach()
+  file(WRITE "${tree}/SHA256SUMS" "${sums}")
+endforeach()
+
+function(archive tree zip)
+  get_filename_component(top "${tree}" NAME)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${WORK}" "${tree}/*")
+  list(SORT files)
+  foreach(f IN LISTS files)
+    if(f MATCHES "\\.(dll|exe)$")
+      file(CHMOD "${WORK}/${f}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+           GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    else()
+      file(CHMOD "${WORK}/${f}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    endif()
+    run(touch -d "@${epoch}" "${WORK}/${f}")
+  endforeach()
+  string(REPLACE ";" "\n" list "${files}")
+  file(WRITE "${WORK}/${top}.list" "${list}\n")
+  file(REMOVE "${zip}")
+  # DOS times are local times: read in UTC, the date is the same everywhere.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP} -X -D -q "${zip}" -@
+                  INPUT_FILE "${WORK}/${top}.list" WORKING_DIRECTORY "${WORK}"
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "zip failed (${rc}) for ${zip}")
+  endif()
+endfunction()
+archive("${stage}" "${RELEASE_ZIP}")
+archive("${debug}" "${DEBUG_ZIP}")

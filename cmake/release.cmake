@@ -1,0 +1,29 @@
+# The release: the DLL and plchook-host the tests run, stripped, with the README for their reader,
+# the header and the examples in one ZIP, and their debug information in a second one. Made by
+# every build; the size of what ships is printed as a figure, not checked.
+find_program(PLCHOOK_OBJCOPY NAMES ${CMAKE_OBJCOPY} i686-w64-mingw32-objcopy REQUIRED)
+find_program(PLCHOOK_ZIP NAMES zip REQUIRED)
+
+set(PLCHOOK_RELEASE_NAME plchook-${PROJECT_VERSION}-win32)
+set(PLCHOOK_RELEASE_ZIP ${CMAKE_BINARY_DIR}/${PLCHOOK_RELEASE_NAME}.zip)
+set(PLCHOOK_DEBUG_ZIP ${CMAKE_BINARY_DIR}/${PLCHOOK_RELEASE_NAME}-debug.zip)
+file(GLOB_RECURSE PLCHOOK_EXAMPLES CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+     ${PROJECT_SOURCE_DIR}/examples/*)
+
+add_custom_command(
+  OUTPUT ${PLCHOOK_RELEASE_ZIP} ${PLCHOOK_DEBUG_ZIP}
+  COMMAND ${CMAKE_COMMAND}
+    -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_BINARY_DIR}/release
+    -DNAME=${PLCHOOK_RELEASE_NAME} -DVERSION=${PROJECT_VERSION}
+    -DDLL=$<TARGET_FILE:plchook> -DHOST=$<TARGET_FILE:plchook-host>
+    -DOBJCOPY=${PLCHOOK_OBJCOPY} -DZIP=${PLCHOOK_ZIP}
+    "-DEXAMPLES=${PLCHOOK_EXAMPLES}"
+    -DRELEASE_ZIP=${PLCHOOK_RELEASE_ZIP} -DDEBUG_ZIP=${PLCHOOK_DEBUG_ZIP}
+    -P ${PROJECT_SOURCE_DIR}/cmake/make_release.cmake
+  DEPENDS plchook plchook-host ${PROJECT_SOURCE_DIR}/cmake/make_release.cmake
+          ${PROJECT_SOURCE_DIR}/packaging/README.md include/plchook.h include/plchook_hooks.hpp
+          ${PLCHOOK_EXAMPLES}
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+  COMMENT "Packaging ${PLCHOOK_RELEASE_NAME}"
+  VERBATIM)
+add_custom_target(release ALL DEPENDS ${PLCHOOK_RELEASE_ZIP} ${PLCHOOK_DEBUG_ZIP})
