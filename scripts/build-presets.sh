@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then configures and builds both presets. PLCHOOK_WERROR=ON (as CI
+# Installs what is missing, then configures and builds the presets: the portable code natively,
+# the DLL and its tests for Windows, and the same sources in MSVC mode. PLCHOOK_WERROR=ON (as CI
 # sets it) makes every warning an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,3 +9,6 @@ for preset in native win32; do
   cmake --preset "$preset" -DPLCHOOK_WERROR="${PLCHOOK_WERROR:-OFF}" >/dev/null
   cmake --build --preset "$preset"
 done
+# /WX always: the check is its warnings.
+cmake --preset msvc-check >/dev/null
+cmake --build --preset msvc-check

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds both presets and runs the whole test suite: the portable code natively with sanitizers,
-# then the DLL and its tests under Wine on a virtual display.
+# Builds the presets and runs the whole test suite: the portable code natively with sanitizers,
+# the MSVC-mode check, then the DLL and its tests under Wine on a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build-presets.sh
 
 ctest --preset native -j 4
+# The MSVC-mode DLL's export table against the MinGW DLL's.
+ctest --preset msvc-check
 
 # The Windows tests show real message boxes and start programs, so they get a display of their own.
 xvfb-run -a -s "-screen 0 1280x1024x24" scripts/wine-tests.sh -j 4

@@ -1,0 +1,15 @@
+/* Wine's msvcrt stdlib.h, with what the MSVC headers have and libc++'s locale support names. */
+#pragma once
+#include_next <stdlib.h>
+
+#ifndef MB_CUR_MAX
+#define MB_CUR_MAX ___mb_cur_max_func()
+#endif
+#ifdef __cplusplus
+extern "C" {
+#endif
+float __cdecl _strtof_l(const char*, char**, _locale_t);
+double __cdecl _strtod_l(const char*, char**, _locale_t);
+#ifdef __cplusplus
+}
+#endif
