@@ -39,6 +39,15 @@ foreach(binary "${DLL}" "${HOST}")
   message(STATUS "${name} as shipped: ${size} bytes (${kib} KiB)")
 endforeach()
 
+if(DLL_EXCEPTIONS)
+  set(UNLOAD_NOTE "Each unload of this build leaves two handles and about 19 KB of memory behind: \
+its statically linked C++ runtime's exception support does not release them. A host that loads \
+the DLL once per process is not affected; one that loads it again for each target or project \
+grows by that much each time.")
+else()
+  set(UNLOAD_NOTE "It can be loaded and unloaded as often as the host likes: an unload leaves no \
+handle and no memory behind.")
+endif()
 configure_file("${SOURCE}/packaging/README.md" "${stage}/README.md" @ONLY)
 file(COPY_FILE "${SOURCE}/include/plchook.h" "${stage}/include/plchook.h")
 file(COPY_FILE "${SOURCE}/include/plchook_hooks.hpp" "${stage}/include/plchook_hooks.hpp")
