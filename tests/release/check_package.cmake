@@ -1,6 +1,6 @@
 # Checks the release ZIPs as their reader gets them:
 #  - exactly the expected files, under one folder named after the version;
-#  - the DLL and plchook-host stripped, and each the very binary the tests ran: stripping that one
+#  - the DLL and plchook-host stripped, their version resources carrying the version, and each the very binary the tests ran: stripping that one
 #    again and linking it to the shipped debug file gives the shipped bytes (so the debug link's
 #    name and checksum match too);
 #  - SHA256SUMS lists every file with its right hash;
@@ -70,6 +70,13 @@ foreach(tested "${DLL}" "${HOST}")
   if(NOT again STREQUAL shipped)
     message(FATAL_ERROR "the shipped ${name} is not the tested one stripped and linked to "
                         "${name}.debug")
+  endif()
+  # FileVersion and ProductVersion of the version resource, in its UTF-16 strings.
+  string(REPLACE "." "\\." version_pattern "${VERSION}")
+  file(STRINGS "${pkg}/${name}" versions ENCODING UTF-16LE REGEX "^${version_pattern}$")
+  list(LENGTH versions count)
+  if(count LESS 2)
+    message(FATAL_ERROR "${name}'s version resource does not carry version ${VERSION}")
   endif()
   file(SIZE "${pkg}/${name}" size)
   message(STATUS "${name}: stripped (${size} bytes), the tested binary, linked to ${name}.debug")
