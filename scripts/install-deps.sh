@@ -21,19 +21,34 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${sudo_cmd[@]}" dpkg --add-architecture i386
   missing+=(__update__)
 fi
+# npm may come with a Node.js of the machine's own; Debian's is only for a machine without one.
+if ! command -v npm >/dev/null; then packages+=(npm); fi
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "plchook: installing: ${missing[*]/__update__/}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  to_install=()
+  for p in "${missing[@]}"; do [ "$p" = __update__ ] || to_install+=("$p"); done
+  if [ ${#to_install[@]} -gt 0 ]; then
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${to_install[@]}" >/dev/null
+  fi
+fi
 
-echo "plchook: installing: ${missing[*]/__update__/}" >&2
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-to_install=()
-for p in "${missing[@]}"; do [ "$p" = __update__ ] || to_install+=("$p"); done
-if [ ${#to_install[@]} -gt 0 ]; then
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${to_install[@]}" >/dev/null
+# The SARIF validator the lint's SARIF test runs: a self-contained Linux build from the npm
+# registry, kept inside the build tree so nothing outside the checkout changes.
+sarif_version=5.7.0
+sarif_dir="$(cd "$(dirname "$0")/.." && pwd)/build/tools/sarif-multitool"
+sarif_tool="$sarif_dir/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool"
+if [ ! -x "$sarif_tool" ] || [ "$(cat "$sarif_dir/.version" 2>/dev/null)" != "$sarif_version" ]; then
+  echo "plchook: installing the SARIF multitool $sarif_version into $sarif_dir" >&2
+  mkdir -p "$sarif_dir"
+  npm install --prefix "$sarif_dir" --no-save --no-audit --no-fund --loglevel=error \
+    "@microsoft/sarif-multitool-linux@$sarif_version" >/dev/null
+  echo "$sarif_version" > "$sarif_dir/.version"
 fi

@@ -1,6 +1,4 @@
 // Commands for the interactive hooks: the box properties edit and the parameter manager's input.
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -10,6 +8,7 @@
 
 #include "commands.h"
 #include "plchook.h"
+#include "text.h"
 
 namespace plchook_host {
 namespace {
@@ -30,10 +29,11 @@ const char* EditFailure(int32_t result) {
 }  // namespace
 
 int RunEditBox(Invocation& call) {
-  if (call.args.size() != 1) throw Error("usage: plchook-host edit-box TEXT");
+  const Arguments args = ParseArguments(call, {}, {});
+  if (args.positional.size() != 1) Usage(call, "one TEXT expected");
   auto* hook = call.dll.Require<hooks::HDllBoxProperties>();
   // Both phases must see the same pointer.
-  const std::string& text = call.args[0];
+  const std::string text = Utf8ToAnsi(args.positional[0], "TEXT");
 
   int32_t size = 0;
   const int32_t edited = hook(0, 0, text.c_str(), nullptr, &size);
@@ -49,21 +49,23 @@ int RunEditBox(Invocation& call) {
     std::fprintf(stderr, "fetch phase returned %d\n", fetched);
     return kExitFindings;
   }
-  // The text's bytes as the editor left them, line ends included.
-  std::fflush(stdout);
-  _setmode(_fileno(stdout), _O_BINARY);
-  std::fputs(buffer.data(), stdout);
+  // The text as the editor left it, line ends included.
+  const std::string saved = AnsiToUtf8(buffer.data());
+  std::fwrite(saved.data(), 1, saved.size(), stdout);
   return kExitOk;
 }
 
 int RunOemInput(Invocation& call) {
-  if (call.args.size() != 3) throw Error("usage: plchook-host oem-input TYPE TEXT1 TEXT2");
+  const Arguments args = ParseArguments(call, {}, {});
+  if (args.positional.size() != 3) Usage(call, "TYPE, TEXT1 and TEXT2 expected");
+  std::string type = Utf8ToAnsi(args.positional[0], "TYPE");
+  std::string text1 = Utf8ToAnsi(args.positional[1], "TEXT1");
+  std::string text2 = Utf8ToAnsi(args.positional[2], "TEXT2");
   auto* hasOemInput = call.dll.Require<hooks::HDllParameterManagerHasOEMInput>();
   auto* oemInput = call.dll.Require<hooks::HDllParameterManagerOEMInput>();
 
-  std::string type = call.args[0], text1 = call.args[1], text2 = call.args[2];
   const long offered = hasOemInput(nullptr, type.data());
-  std::printf("list type '%s': %s (HasOEMInput returned %ld)\n", type.c_str(),
+  std::printf("list type '%s': %s (HasOEMInput returned %ld)\n", args.positional[0].c_str(),
               offered == 1 ? "OEM input offered" : "no OEM input", offered);
   // The host runs the input only for the types that have one.
   if (offered != 1) return kExitFindings;
@@ -72,7 +74,7 @@ int RunOemInput(Invocation& call) {
   const long result = oemInput(nullptr, 0, nullptr, nullptr, text1.data(), text2.data(), &received);
   std::printf("OEMInput returned %ld\n", result);
   if (result == 1 && received != nullptr) {
-    std::printf("text received: \"%s\"\n", received);
+    std::printf("text received: \"%s\"\n", AnsiToUtf8(received).c_str());
   } else {
     std::printf("no text received\n");
   }

@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "plchook.h"
+#include "text.h"
 
 namespace plchook_host {
 namespace {
@@ -18,33 +19,52 @@ namespace hooks = plchook::hooks;
 // The fixed-answer hooks read no argument, so they are called with none.
 using NoArgHook = int32_t __cdecl();
 
-void RequireArgCount(const Invocation& call, std::size_t min, std::size_t max, const char* usage) {
-  if (call.args.size() < min || call.args.size() > max) throw Error(std::string("usage: ") + usage);
+void RequireNoArguments(const Invocation& call) {
+  const Arguments args = ParseArguments(call, {}, {});
+  if (!args.positional.empty()) Usage(call, "no arguments expected");
 }
 
-// ECI file names in `directory` (with its trailing separator), as the wildcard search yields them.
-std::vector<std::string> EciNames(const std::string& directory) {
+// A project path as the hooks take it: the ANSI code page, shorter than their path buffers, in
+// a folder that exists. Returns the ANSI bytes; `folder` gets the UTF-8 folder with separator.
+std::string ProjectPath(const std::string& path, std::string& folder) {
+  const std::size_t slash = path.find_last_of("\\/");
+  folder = slash != std::string::npos                  ? path.substr(0, slash + 1)
+           : path.size() >= 2 && path[1] == ':'        ? path.substr(0, 2)
+                                                       : std::string();
+  if (!IsDirectory(folder.empty() ? "." : folder)) {
+    throw Error("no such folder: " + (folder.empty() ? std::string(".") : folder));
+  }
+  std::string ansi = Utf8ToAnsi(path, "the path");
+  if (ansi.size() >= PLCHOOK_PATH_SIZE) {
+    throw Error("the path is " + std::to_string(ansi.size()) + " bytes long; the hooks take " +
+                std::to_string(PLCHOOK_PATH_SIZE - 1) + " at most");
+  }
+  return ansi;
+}
+
+// The ECI files in `folder`: own names ending in ".ECI" in any case, no folders.
+std::vector<std::string> EciNames(const std::string& folder) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  const plchook::FindHandle search(::FindFirstFileA((directory + "*.ECI").c_str(), &found));
+  WIN32_FIND_DATAW found;
+  const plchook::FindHandle search(
+      ::FindFirstFileW(Utf8ToWide(folder + "*.ECI").c_str(), &found));
   if (!search) return names;
   do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(found.cFileName);
-  } while (::FindNextFileA(search.get(), &found));
+    const std::wstring name = found.cFileName;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && name.size() >= 4 &&
+        ::CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".ECI", 4, TRUE) ==
+            CSTR_EQUAL) {
+      names.push_back(WideToUtf8(name));
+    }
+  } while (::FindNextFileW(search.get(), &found));
+  std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\/");
-  if (slash != std::string::npos) return path.substr(0, slash + 1);
-  if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
-  return "";
 }
 
 }  // namespace
 
 int RunExports(Invocation& call) {
-  RequireArgCount(call, 0, 0, "plchook-host exports");
+  RequireNoArguments(call);
   int missing = 0;
   for (const hooks::HookInfo& hook : hooks::kHooks) {
     const bool found = call.dll.Find(hook.exportName) != nullptr;
@@ -57,7 +77,7 @@ int RunExports(Invocation& call) {
 }
 
 int RunFixed(Invocation& call) {
-  RequireArgCount(call, 0, 0, "plchook-host fixed");
+  RequireNoArguments(call);
   for (const hooks::HookInfo& hook : hooks::kHooks) {
     if (hook.fixed()) {
       std::printf("%-42s -> %d\n", hook.exportName,
@@ -68,70 +88,84 @@ int RunFixed(Invocation& call) {
 }
 
 int RunOffset(Invocation& call) {
-  const char* usage = "plchook-host offset LETTER C0 [C1] [--flag N]";
-  std::vector<std::string> positional;
-  int32_t flag = 0;
-  for (std::size_t i = 0; i < call.args.size(); ++i) {
-    if (call.args[i] == "--flag") {
-      if (i + 1 >= call.args.size()) throw Error(std::string("usage: ") + usage);
-      flag = static_cast<int32_t>(ParseInteger(call.args[++i], "--flag", INT32_MIN, INT32_MAX));
-    } else {
-      positional.push_back(call.args[i]);
-    }
+  const Arguments args = ParseArguments(call, {"--flag"}, {});
+  if (args.positional.size() < 2 || args.positional.size() > 3) {
+    Usage(call, "LETTER and C0 expected, C1 optional");
   }
-  if (positional.size() < 2 || positional.size() > 3 || positional[0].size() != 1) {
-    throw Error(std::string("usage: ") + usage + " (LETTER is one character)");
-  }
-  const unsigned char letter = static_cast<unsigned char>(positional[0][0]);
+  const std::string letterText = Utf8ToAnsi(args.positional[0], "LETTER");
+  if (letterText.size() != 1) Usage(call, "LETTER is one character");
+  const int32_t flag =
+      args.values.count("--flag") != 0
+          ? static_cast<int32_t>(ParseInteger(args.values.at("--flag"), "--flag", INT32_MIN,
+                                              INT32_MAX))
+          : 0;
+  const bool hasC1 = args.positional.size() > 2;
   uint16_t components[2] = {
-      static_cast<uint16_t>(ParseInteger(positional[1], "C0", 0, 65535)),
-      static_cast<uint16_t>(positional.size() > 2 ? ParseInteger(positional[2], "C1", 0, 65535)
-                                                  : 0)};
+      static_cast<uint16_t>(ParseInteger(args.positional[1], "C0", 0, 65535)),
+      static_cast<uint16_t>(hasC1 ? ParseInteger(args.positional[2], "C1", 0, 65535) : 0)};
   auto* hook = call.dll.Require<hooks::HDllGetIECAddressOffsetEx>();
+  const unsigned char letter = static_cast<unsigned char>(letterText[0]);
   int32_t offset = 0;
   const int32_t result = hook(0, 0, letter, 0, 0, components, 0, flag, 0, &offset);
-  std::printf("%%%c%u%s%s (flag %d): offset %d (hook returned %d)\n", letter, components[0],
-              positional.size() > 2 ? "." : "",
-              positional.size() > 2 ? std::to_string(components[1]).c_str() : "", flag, offset,
+  const std::string address = "%" + AnsiToUtf8(letterText) + std::to_string(components[0]) +
+                              (hasC1 ? "." + std::to_string(components[1]) : std::string());
+  std::printf("%s (flag %d): offset %d (hook returned %d)\n", address.c_str(), flag, offset,
               result);
   return result == 1 ? kExitOk : kExitFindings;
 }
 
 int RunEciPath(Invocation& call) {
-  if (call.args.size() != 2 || call.args[0] != "--project") {
-    throw Error("usage: plchook-host eci-path --project PATH");
-  }
-  call.dll.Require<hooks::HDllProjectOpen>()(0, call.args[1].c_str());
+  const Arguments args = ParseArguments(call, {}, {});
+  if (args.positional.size() != 1) Usage(call, "one PATH expected");
+  std::string folder;
+  const std::string path = ProjectPath(args.positional[0], folder);
+  call.dll.Require<hooks::HDllProjectOpen>()(0, path.c_str());
   char buffer[PLCHOOK_PATH_SIZE] = {};
   const int32_t found = call.dll.Require<hooks::HDllGetECIPath>()(buffer);
   if (found == 1) {
-    std::printf("%s\n", buffer);
+    std::printf("%s\n", AnsiToUtf8(buffer).c_str());
     return kExitOk;
   }
-  std::printf("no ECI file beside %s\n", call.args[1].c_str());
+  std::printf("no ECI file beside %s\n", args.positional[0].c_str());
   return kExitFindings;
 }
 
 int RunCleanEci(Invocation& call) {
-  RequireArgCount(call, 1, 1, "plchook-host clean-eci PATH");
-  const std::string& path = call.args[0];
-  auto* hook = call.dll.Require<hooks::HDllPostCompileECI>();
-  const std::string directory = DirectoryOf(path);
-  std::vector<std::string> before = EciNames(directory);
-  const int32_t result = hook(0, 0, path.c_str());
-  std::vector<std::string> after = EciNames(directory);
-  std::sort(before.begin(), before.end());
-  std::sort(after.begin(), after.end());
+  const Arguments args = ParseArguments(call, {}, {"--dry-run"});
+  if (args.positional.size() != 1) Usage(call, "one PATH expected");
+  std::string folder;
+  const std::string path = ProjectPath(args.positional[0], folder);
+  const std::vector<std::string> before = EciNames(folder);
+  std::vector<std::string> after;
+  int32_t result = 0;
+  if (args.Has("--dry-run")) {
+    // The hook's rule: names not beginning with the stem go, the file PATH names stays.
+    const std::string name = args.positional[0].substr(folder.size());
+    const std::string stem = name.substr(0, std::min(name.size(), name.find_last_of('.')));
+    for (const std::string& eci : before) {
+      const std::wstring a = Utf8ToWide(eci), b = Utf8ToWide(name);
+      const bool same = ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+      if (eci.compare(0, stem.size(), stem) == 0 || same) after.push_back(eci);
+    }
+  } else {
+    result = call.dll.Require<hooks::HDllPostCompileECI>()(0, 0, path.c_str());
+    after = EciNames(folder);
+  }
+  const char* removedWord = args.Has("--dry-run") ? "would remove" : "removed";
   int removed = 0;
   for (const std::string& name : before) {
     if (!std::binary_search(after.begin(), after.end(), name)) {
-      std::printf("removed %s%s\n", directory.c_str(), name.c_str());
+      std::printf("%s %s%s\n", removedWord, folder.c_str(), name.c_str());
       ++removed;
     }
   }
-  for (const std::string& name : after)
-    std::printf("kept    %s%s\n", directory.c_str(), name.c_str());
-  std::printf("%d ECI file(s) removed (hook returned %d)\n", removed, result);
+  for (const std::string& name : after) std::printf("kept %s%s\n", folder.c_str(), name.c_str());
+  if (args.Has("--dry-run")) {
+    std::printf("%d ECI file(s) would be removed (dry run: nothing deleted)\n", removed);
+  } else {
+    std::printf("%d ECI file(s) removed (hook returned %d)\n", removed, result);
+  }
   return kExitOk;
 }
 

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,23 +25,15 @@ struct Error : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A hook DLL loaded as the host loads it: LoadLibraryA, then GetProcAddress by exported name.
+// A hook DLL loaded as the host loads it, then GetProcAddress by exported name. Paths are UTF-8.
 class HookDll {
  public:
   explicit HookDll(std::string path) : path_(std::move(path)) {}
 
   const std::string& path() const { return path_; }
 
-  // Loads on first use; throws Error when the DLL cannot be loaded.
-  HMODULE Module() {
-    if (!module_) {
-      module_.reset(::LoadLibraryA(path_.c_str()));
-      if (!module_) {
-        throw Error("cannot load " + path_ + " (error " + std::to_string(::GetLastError()) + ")");
-      }
-    }
-    return module_.get();
-  }
+  // Loads on first use; throws Error saying why the DLL cannot be loaded.
+  HMODULE Module();
 
   // The export `name`, or null.
   FARPROC Find(const char* name) { return ::GetProcAddress(Module(), name); }
@@ -58,28 +52,63 @@ class HookDll {
     return Require<typename Hook::Fn>(Hook::kExport);
   }
 
+  // The loaded file's full path and the version of its version resource ("" when it has none).
+  std::string LoadedPath();
+  std::string Version();
+
  private:
   std::string path_;
   plchook::Module module_;
 };
 
-// What a command is given: the DLL and the arguments after the command's name.
+struct Command;
+
+// What a command is given: the DLL, the arguments after the command's name, and itself.
 struct Invocation {
   HookDll& dll;
-  std::vector<std::string> args;
+  std::vector<std::string> args;  // UTF-8
+  const Command& command;
 };
 
 using CommandFn = int (*)(Invocation&);
 
 struct Command {
   const char* name;
-  const char* synopsis;  // arguments, as shown by --help
-  const char* summary;   // one line
+  const char* synopsis;  // arguments, as the usage line shows them
+  const char* summary;   // one line, for the command list
+  const char* help;      // everything the command does: arguments, exit status, examples
   CommandFn run;
 };
 
-// Parses a decimal or 0x-prefixed integer argument; throws Error naming `what` otherwise.
+// A command's arguments: options (`--name VALUE`, `--name=VALUE`, flags) anywhere, `--` ends
+// them, `-` is an argument.
+struct Arguments {
+  std::map<std::string, std::string> values;
+  std::set<std::string> flags;
+  std::vector<std::string> positional;
+  bool Has(const std::string& flag) const { return flags.count(flag) != 0; }
+};
+Arguments ParseArguments(const Invocation& call, const std::vector<std::string>& valued,
+                         const std::vector<std::string>& flags);
+
+// Throws Error with the command's usage line and why.
+[[noreturn]] void Usage(const Invocation& call, const std::string& why);
+
+// A decimal integer (an optional '-', digits; leading zeros are decimal too); throws Error naming
+// `what` otherwise.
 long long ParseInteger(const std::string& text, const char* what, long long min, long long max);
+
+// Files by UTF-8 path through the wide APIs.
+bool IsDirectory(const std::string& path);
+bool Exists(const std::string& path);
+// The whole file; throws Error "cannot read PATH: REASON".
+std::string ReadWholeFile(const std::string& path);
+std::string ReadStandardInput();
+// The version of a file's version resource, "" when it has none.
+std::string FileVersion(const std::wstring& path);
+// This program's full path and version.
+std::wstring ToolPath();
+std::string ToolVersion();
 
 }  // namespace plchook_host
 

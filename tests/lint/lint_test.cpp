@@ -1,0 +1,259 @@
+// The lint's findings and its report formats, with the portable check standing in for the DLL.
+#include "lint.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pragma/checker.h"
+#include "report_writers.h"
+
+namespace {
+
+namespace lint = plchook::lint;
+
+// Windows-1252 as far as the tests need it: Latin-1, and 0x80 is the euro sign.
+std::string Cp1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  for (const char ch : bytes) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == 0x80) {
+      out += "\xE2\x82\xAC";
+    } else if (c >= 0x80) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::string Utf8Identity(std::string_view bytes) { return std::string(bytes); }
+
+lint::LintContext Context(lint::ToUtf8 toUtf8 = Cp1252ToUtf8) {
+  return {plchook::pragma::CheckPragma, std::move(toUtf8), {}};
+}
+
+const char* RuleId(const lint::Finding& f) { return lint::Rules()[f.rule].id; }
+
+TEST(Lint, FindingsInSourceOrderWithRules) {
+  lint::LintResult result;
+  lint::LintSource("a.st", "{MIN=0 MAX=9}\r\n  {MIN=5 MAX=1 value=9} 'open\n(* {MIN=", Context(),
+                   result);
+  lint::LintSource("b.st", "x {MIN=", Context(), result);
+  EXPECT_EQ(result.files, 2u);
+  EXPECT_EQ(result.pragmas, 2u);
+  EXPECT_EQ(lint::ExitStatus(result), 1);
+  EXPECT_EQ(lint::WriteText(result, Cp1252ToUtf8),
+            "a.st:2:3: error: MinExtern >= MaxExtern [code 5]\n"
+            "a.st:2:3: error: Init value not between MinExtern and MaxExtern [code 6]\n"
+            "a.st:2:25: error: A string literal is not closed before the end of its line. "
+            "[code 0]\n"
+            "a.st:3:1: error: A block comment is not closed before the end of the file. "
+            "[code 0]\n"
+            "b.st:1:3: error: A pragma is not closed before the end of the file. [code 0]\n"
+            "5 finding(s) in 2 pragma(s) of 2 file(s)\n");
+  const std::vector<std::string> rules = {RuleId(result.findings[0]), RuleId(result.findings[1]),
+                                          RuleId(result.findings[2]), RuleId(result.findings[3]),
+                                          RuleId(result.findings[4])};
+  EXPECT_EQ(rules, (std::vector<std::string>{"external-range-empty", "init-value-outside-range",
+                                             "unclosed-string", "unclosed-comment",
+                                             "unclosed-pragma"}));
+  EXPECT_EQ(result.findings[1].record,
+            "Init value not between MinExtern and MaxExtern (pragma \"MIN=5 MAX=1 value=9...\")");
+  EXPECT_TRUE(result.findings[2].record.empty());
+}
+
+// Every message the check can write has a rule of its own; an unknown one still gets a rule.
+TEST(Lint, EveryMessageHasItsRule) {
+  const std::map<std::string, std::string> pragmas = {
+      {"parameter list subindex=2", "subindex-not-zero"},
+      {"instance list template=ARRAY basesubindex=0", "basesubindex-not-one"},
+      {"SelectText=\"x\"", "selecttext-syntax"},
+      {"SelectText=\"1:a\n2:b\"", "selecttext-semicolon"},
+      {"MinIntern=x", "minintern-syntax"},
+      {"MaxIntern=x", "maxintern-syntax"},
+      {"MIN=x", "minextern-syntax"},
+      {"MAX=x", "maxextern-syntax"},
+      {"value=x", "value-syntax"},
+      {"MinIntern=5 MaxIntern=1", "internal-range-empty"},
+      {"MIN=5 MAX=1", "external-range-empty"},
+      {"MIN=0 MAX=1 value=7", "init-value-outside-range"},
+  };
+  for (const auto& [text, rule] : pragmas) {
+    lint::LintResult result;
+    lint::LintSource("p.st", "{" + text + "}", Context(), result);
+    ASSERT_EQ(result.findings.size(), 1u) << text;
+    EXPECT_EQ(RuleId(result.findings[0]), rule) << text;
+  }
+  EXPECT_STREQ(lint::Rules()[lint::RuleIndexOfMessage("something new")].id, "pragma-message");
+}
+
+// Columns: bytes for people, UTF-16 code units for SARIF and the annotations.
+TEST(Lint, UnicodeColumnCountsCharacters) {
+  const struct {
+    const char* what;
+    std::string_view source;
+    lint::ToUtf8 toUtf8;
+    std::size_t column, unicodeColumn;
+  } cases[] = {
+      {"code page bytes", "\xE4\x80 {MIN=x}", Cp1252ToUtf8, 4, 4},
+      {"three-byte UTF-8", "\xE2\x82\xAC {MIN=x}", Utf8Identity, 5, 3},
+      {"four-byte UTF-8 is two UTF-16 units", "\xF0\x9F\x98\x80 {MIN=x}", Utf8Identity, 6, 4},
+      {"tab", "\t{MIN=x}", Utf8Identity, 2, 2},
+  };
+  for (const auto& c : cases) {
+    lint::LintResult result;
+    lint::LintSource("u.st", c.source, Context(c.toUtf8), result);
+    ASSERT_EQ(result.findings.size(), 1u) << c.what;
+    EXPECT_EQ(result.findings[0].column, c.column) << c.what;
+    EXPECT_EQ(result.findings[0].unicodeColumn, c.unicodeColumn) << c.what;
+  }
+}
+
+lint::LintResult SampleResult() {
+  lint::LintResult result;
+  result.files = 1;
+  result.pragmas = 1;
+  result.findings.push_back({"Gr\xC3\xBCn.st", 3, 4, 4, 6, lint::RuleIndexOfMessage("m"),
+                             "Wert \x80 \xE4", "x\r\n\t\x01\xE4"});
+  result.errors.push_back({"gone.st", "cannot read: not found"});
+  return result;
+}
+
+TEST(Report, TextIsUtf8WithLfOnly) {
+  EXPECT_EQ(lint::WriteText(SampleResult(), Cp1252ToUtf8),
+            "Gr\xC3\xBCn.st:3:4: error: Wert \xE2\x82\xAC \xC3\xA4 [code 6]\n"
+            "1 finding(s) in 1 pragma(s) of 1 file(s); 1 file(s) could not be checked\n");
+  EXPECT_EQ(lint::Printable("a\r\nb\tc\x01\x7F\xE4"), "a\\r\\nb\\tc\\x01\\x7f\xE4");
+}
+
+TEST(Report, JsonCarriesCharactersNotBytes) {
+  EXPECT_EQ(lint::WriteJson(SampleResult(), Cp1252ToUtf8),
+            "{\"files\": 1, \"pragmas\": 1, \"findings\": [\n"
+            "  {\"file\": \"Gr\xC3\xBCn.st\", \"line\": 3, \"column\": 4, \"code\": 6, "
+            "\"rule\": \"pragma-message\", \"message\": \"Wert \xE2\x82\xAC \xC3\xA4\", "
+            "\"record\": \"x\\r\\n\\t\\u0001\xC3\xA4\"}\n"
+            "], \"errors\": [\n"
+            "  {\"file\": \"gone.st\", \"message\": \"cannot read: not found\"}\n"
+            "]}\n");
+  EXPECT_EQ(lint::WriteJson(lint::LintResult{}, Cp1252ToUtf8),
+            "{\"files\": 0, \"pragmas\": 0, \"findings\": [], \"errors\": []}\n");
+  const struct {
+    std::string_view utf8;
+    const char* json;
+  } strings[] = {
+      {"q\"b\\", "\"q\\\"b\\\\\""},
+      {"\x7F\x1F", "\"\\u007f\\u001f\""},
+      {"\xC3\xA4\xF0\x9F\x98\x80", "\"\xC3\xA4\xF0\x9F\x98\x80\""},
+      {"\xC3", "\"\xEF\xBF\xBD\""},                      // cut-off sequence
+      {"\xE4x", "\"\xEF\xBF\xBDx\""},                    // a code page byte
+      {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},      // overlong
+      {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // surrogate
+  };
+  for (const auto& s : strings) EXPECT_EQ(lint::JsonString(s.utf8), s.json) << s.json;
+}
+
+TEST(Report, ArtifactUris) {
+  const struct {
+    const char* file;
+    const char* uri;
+  } cases[] = {
+      {"examples/parameters.st", "examples/parameters.st"},
+      {"./a/./b.st", "a/./b.st"},
+      {"dir\\sub\\x.st", "dir/sub/x.st"},
+      {"Gr\xC3\xBCn 1%.st", "Gr%C3%BCn%201%25.st"},
+      {"C:\\src\\a b.st", "file:///C:/src/a%20b.st"},
+      {"/home/u/x.st", "file:///home/u/x.st"},
+      {"a#b?c.st", "a%23b%3Fc.st"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lint::ArtifactUri(c.file), c.uri) << c.file;
+}
+
+// A reader of workflow commands as the runner parses them: `::NAME k=v,k=v::DATA`, unescaped.
+struct WorkflowCommand {
+  std::string name;
+  std::map<std::string, std::string> properties;
+  std::string data;
+};
+
+std::string Unescape(std::string text) {
+  const std::pair<const char*, char> escapes[] = {
+      {"%0D", '\r'}, {"%0A", '\n'}, {"%3A", ':'}, {"%2C", ','}, {"%25", '%'}};
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool replaced = false;
+    for (const auto& [code, c] : escapes) {
+      if (text.compare(i, 3, code) == 0) {
+        out += c;
+        i += 2;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out += text[i];
+  }
+  return out;
+}
+
+std::vector<WorkflowCommand> ParseCommands(const std::string& output) {
+  std::vector<WorkflowCommand> commands;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    const std::size_t end = output.find('\n', start);
+    EXPECT_NE(end, std::string::npos) << "every line ends in LF";
+    const std::string line = output.substr(start, end - start);
+    start = end + 1;
+    EXPECT_EQ(line.find('\r'), std::string::npos);
+    EXPECT_EQ(line.rfind("::", 0), 0u) << line;
+    const std::size_t dataAt = line.find("::", 2);
+    EXPECT_NE(dataAt, std::string::npos) << line;
+    const std::string head = line.substr(2, dataAt - 2);
+    WorkflowCommand command;
+    command.data = Unescape(line.substr(dataAt + 2));
+    const std::size_t space = head.find(' ');
+    command.name = head.substr(0, space);
+    if (space != std::string::npos) {
+      std::string rest = head.substr(space + 1);
+      std::size_t at = 0;
+      while (at <= rest.size()) {
+        const std::size_t comma = std::min(rest.find(',', at), rest.size());
+        const std::string pair = rest.substr(at, comma - at);
+        const std::size_t eq = pair.find('=');
+        EXPECT_NE(eq, std::string::npos) << pair;
+        command.properties[pair.substr(0, eq)] = Unescape(pair.substr(eq + 1));
+        at = comma + 1;
+      }
+    }
+    commands.push_back(command);
+  }
+  return commands;
+}
+
+TEST(Report, GithubCommandsRoundTrip) {
+  lint::LintResult result = SampleResult();
+  const std::string awkward = "d,1:2/100% \r\nx.st";
+  result.findings.push_back({awkward, 7, 9, 8, 1, lint::RuleIndexOfMessage("m"), "a%b\r\nc", ""});
+  const std::vector<WorkflowCommand> commands =
+      ParseCommands(lint::WriteGithub(result, Cp1252ToUtf8));
+  ASSERT_EQ(commands.size(), 3u);
+  EXPECT_EQ(commands[0].name, "error");
+  EXPECT_EQ(commands[0].properties,
+            (std::map<std::string, std::string>{{"file", "Gr\xC3\xBCn.st"},
+                                                {"line", "3"},
+                                                {"col", "4"},
+                                                {"title", "pragma-message"}}));
+  EXPECT_EQ(commands[0].data, "Wert \xE2\x82\xAC \xC3\xA4 [code 6]");
+  EXPECT_EQ(commands[1].properties.at("file"), awkward);
+  EXPECT_EQ(commands[1].properties.at("col"), "8");
+  EXPECT_EQ(commands[1].data, "a%b\r\nc [code 1]");
+  EXPECT_EQ(commands[2].properties,
+            (std::map<std::string, std::string>{{"file", "gone.st"}, {"title", "not-checked"}}));
+  EXPECT_EQ(commands[2].data, "cannot read: not found");
+}
+
+}  // namespace

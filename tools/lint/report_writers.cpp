@@ -1,0 +1,347 @@
+#include "report_writers.h"
+
+#include <cstdio>
+
+#include "utf8.h"
+
+namespace plchook::lint {
+namespace {
+
+std::string Summary(const LintResult& result) {
+  std::string out = std::to_string(result.findings.size()) + " finding(s) in " +
+                    std::to_string(result.pragmas) + " pragma(s) of " +
+                    std::to_string(result.files) + " file(s)";
+  if (!result.errors.empty()) {
+    out += "; " + std::to_string(result.errors.size()) + " file(s) could not be checked";
+  }
+  return out;
+}
+
+std::string Code(int32_t code) { return " [code " + std::to_string(code) + "]"; }
+
+// A small writer for SARIF's nested objects: keys in the order given, two-space indent.
+class JsonOut {
+ public:
+  JsonOut& Open(const char* key, char bracket) {
+    Key(key);
+    out_ += bracket;
+    first_ = true;
+    ++depth_;
+    return *this;
+  }
+  JsonOut& Close(char bracket) {
+    --depth_;
+    if (!first_) NewLine();
+    out_ += bracket;
+    first_ = false;
+    return *this;
+  }
+  JsonOut& String(const char* key, std::string_view utf8) {
+    Key(key);
+    out_ += JsonString(utf8);
+    return *this;
+  }
+  JsonOut& Number(const char* key, long long value) {
+    Key(key);
+    out_ += std::to_string(value);
+    return *this;
+  }
+  JsonOut& Bool(const char* key, bool value) {
+    Key(key);
+    out_ += value ? "true" : "false";
+    return *this;
+  }
+  // {"text": ...}
+  JsonOut& Message(const char* key, std::string_view utf8) {
+    return Open(key, '{').String("text", utf8).Close('}');
+  }
+  std::string Take() { return std::move(out_) + "\n"; }
+
+ private:
+  void Key(const char* key) {
+    if (depth_ > 0) {
+      if (!first_) out_ += ',';
+      NewLine();
+    }
+    first_ = false;
+    if (key != nullptr) out_ += JsonString(key) + ": ";
+  }
+  void NewLine() {
+    out_ += '\n';
+    out_.append(2 * static_cast<std::size_t>(depth_), ' ');
+  }
+  std::string out_;
+  bool first_ = true;
+  int depth_ = 0;
+};
+
+void Location(JsonOut& json, const std::string& file, const Finding* at) {
+  json.Open(nullptr, '{').Open("physicalLocation", '{');
+  json.Open("artifactLocation", '{').String("uri", ArtifactUri(file)).Close('}');
+  if (at != nullptr) {
+    json.Open("region", '{')
+        .Number("startLine", static_cast<long long>(at->line))
+        .Number("startColumn", static_cast<long long>(at->unicodeColumn))
+        .Close('}');
+  }
+  json.Close('}').Close('}');
+}
+
+}  // namespace
+
+bool ParseFormat(std::string_view name, Format& format) {
+  if (name == "text") {
+    format = Format::Text;
+  } else if (name == "json") {
+    format = Format::Json;
+  } else if (name == "sarif") {
+    format = Format::Sarif;
+  } else if (name == "github") {
+    format = Format::Github;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string WriteReport(Format format, const LintResult& result, const ToUtf8& toUtf8,
+                        const ToolInfo& tool) {
+  switch (format) {
+    case Format::Json:
+      return WriteJson(result, toUtf8);
+    case Format::Sarif:
+      return WriteSarif(result, toUtf8, tool);
+    case Format::Github:
+      return WriteGithub(result, toUtf8);
+    case Format::Text:
+      break;
+  }
+  return WriteText(result, toUtf8);
+}
+
+std::string WriteText(const LintResult& result, const ToUtf8& toUtf8) {
+  std::string out;
+  for (const Finding& f : result.findings) {
+    out += Printable(f.file) + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) +
+           ": error: " + Printable(toUtf8(f.message)) + Code(f.code) + "\n";
+  }
+  return out + Summary(result) + "\n";
+}
+
+std::string WriteJson(const LintResult& result, const ToUtf8& toUtf8) {
+  std::string out = "{\"files\": " + std::to_string(result.files) +
+                    ", \"pragmas\": " + std::to_string(result.pragmas) + ", \"findings\": [";
+  for (std::size_t i = 0; i < result.findings.size(); ++i) {
+    const Finding& f = result.findings[i];
+    out += i == 0 ? "\n  " : ",\n  ";
+    out += "{\"file\": " + JsonString(f.file) + ", \"line\": " + std::to_string(f.line) +
+           ", \"column\": " + std::to_string(f.column) + ", \"code\": " + std::to_string(f.code) +
+           ", \"rule\": " + JsonString(Rules()[f.rule].id) +
+           ", \"message\": " + JsonString(toUtf8(f.message)) +
+           ", \"record\": " + JsonString(toUtf8(f.record)) + "}";
+  }
+  out += result.findings.empty() ? "], \"errors\": [" : "\n], \"errors\": [";
+  for (std::size_t i = 0; i < result.errors.size(); ++i) {
+    out += i == 0 ? "\n  " : ",\n  ";
+    out += "{\"file\": " + JsonString(result.errors[i].file) +
+           ", \"message\": " + JsonString(result.errors[i].reason) + "}";
+  }
+  out += result.errors.empty() ? "]}\n" : "\n]}\n";
+  return out;
+}
+
+std::string WriteSarif(const LintResult& result, const ToUtf8& toUtf8, const ToolInfo& tool) {
+  JsonOut json;
+  json.Open(nullptr, '{')
+      .String("$schema", "https://json.schemastore.org/sarif-2.1.0.json")
+      .String("version", "2.1.0")
+      .Open("runs", '[')
+      .Open(nullptr, '{')
+      .Open("tool", '{')
+      .Open("driver", '{')
+      .String("name", tool.name);
+  if (!tool.version.empty()) json.String("version", tool.version);
+  json.Open("rules", '[');
+  for (const Rule& rule : Rules()) {
+    json.Open(nullptr, '{')
+        .String("id", rule.id)
+        .String("name", rule.name)
+        .Message("shortDescription", rule.summary)
+        .Message("fullDescription", rule.details)
+        .Message("help", rule.help)
+        .Open("defaultConfiguration", '{')
+        .String("level", "error")
+        .Close('}')
+        .Close('}');
+  }
+  json.Close(']').Close('}');
+  if (!tool.dllName.empty()) {
+    json.Open("extensions", '[').Open(nullptr, '{').String("name", tool.dllName);
+    if (!tool.dllVersion.empty()) json.String("version", tool.dllVersion);
+    json.Close('}').Close(']');
+  }
+  json.Close('}');
+  json.Open("invocations", '[')
+      .Open(nullptr, '{')
+      .Bool("executionSuccessful", result.errors.empty());
+  if (!result.errors.empty()) {
+    json.Open("toolExecutionNotifications", '[');
+    for (const FileError& error : result.errors) {
+      json.Open(nullptr, '{').String("level", "error").Message("message", error.reason);
+      json.Open("locations", '[');
+      Location(json, error.file, nullptr);
+      json.Close(']').Close('}');
+    }
+    json.Close(']');
+  }
+  json.Close('}').Close(']');
+  json.String("columnKind", "utf16CodeUnits");
+  json.Open("results", '[');
+  for (const Finding& f : result.findings) {
+    json.Open(nullptr, '{')
+        .String("ruleId", Rules()[f.rule].id)
+        .Number("ruleIndex", static_cast<long long>(f.rule))
+        .String("level", "error")
+        .Message("message", toUtf8(f.message) + Code(f.code));
+    json.Open("locations", '[');
+    Location(json, f.file, &f);
+    json.Close(']');
+    json.Open("properties", '{').Number("code", f.code).Close('}');
+    json.Close('}');
+  }
+  json.Close(']').Close('}').Close(']').Close('}');
+  return json.Take();
+}
+
+std::string WriteGithub(const LintResult& result, const ToUtf8& toUtf8) {
+  std::string out;
+  for (const Finding& f : result.findings) {
+    out += "::error file=" + EscapeCommandProperty(f.file) + ",line=" + std::to_string(f.line) +
+           ",col=" + std::to_string(f.unicodeColumn) +
+           ",title=" + EscapeCommandProperty(Rules()[f.rule].id) +
+           "::" + EscapeCommandData(toUtf8(f.message) + Code(f.code)) + "\n";
+  }
+  for (const FileError& error : result.errors) {
+    out += "::error file=" + EscapeCommandProperty(error.file) +
+           ",title=not-checked::" + EscapeCommandData(error.reason) + "\n";
+  }
+  return out;
+}
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", c);
+      out += escape;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::string JsonString(std::string_view utf8) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < utf8.size();) {
+    const char32_t c = DecodeUtf8(utf8, i);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+          out += escape;
+        } else {
+          AppendUtf8(out, c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string ArtifactUri(std::string_view utf8File) {
+  std::string path(utf8File);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  std::string out;
+  std::size_t start = 0;
+  const bool drive = path.size() >= 2 && path[1] == ':' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (drive) {
+    out = "file:///" + path.substr(0, 2);
+    start = 2;
+  } else if (!path.empty() && path[0] == '/') {
+    out = "file://";
+  } else {
+    while (path.compare(start, 2, "./") == 0) start += 2;
+  }
+  for (std::size_t i = start; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X", c);
+      out += escape;
+    }
+  }
+  return out;
+}
+
+std::string EscapeCommandData(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '%') {
+      out += "%25";
+    } else if (c == '\r') {
+      out += "%0D";
+    } else if (c == '\n') {
+      out += "%0A";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string EscapeCommandProperty(std::string_view text) {
+  std::string out;
+  for (const char c : EscapeCommandData(text)) {
+    if (c == ':') {
+      out += "%3A";
+    } else if (c == ',') {
+      out += "%2C";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace plchook::lint

@@ -1,0 +1,51 @@
+#ifndef PLCHOOK_LINT_REPORT_WRITERS_H
+#define PLCHOOK_LINT_REPORT_WRITERS_H
+
+#include <string>
+#include <string_view>
+
+#include "lint.h"
+
+namespace plchook::lint {
+
+enum class Format { Text, Json, Sarif, Github };
+
+// "text", "json", "sarif" or "github"; false for anything else.
+bool ParseFormat(std::string_view name, Format& format);
+
+// Who made the report, for SARIF's tool section; an empty version is left out.
+struct ToolInfo {
+  std::string name;
+  std::string version;
+  std::string dllName;
+  std::string dllVersion;
+};
+
+// The whole report as UTF-8, every line ended by LF. Messages and records are converted by
+// `toUtf8`; file names are UTF-8 already.
+std::string WriteReport(Format format, const LintResult& result, const ToUtf8& toUtf8,
+                        const ToolInfo& tool);
+
+// `FILE:LINE:COL: error: MESSAGE [code N]` lines and `N finding(s) in M pragma(s) of K file(s)`.
+std::string WriteText(const LintResult& result, const ToUtf8& toUtf8);
+// {"files", "pragmas", "findings": [{"file", "line", "column", "code", "rule", "message",
+// "record"}], "errors": [{"file", "message"}]}
+std::string WriteJson(const LintResult& result, const ToUtf8& toUtf8);
+// SARIF 2.1.0 for code scanning: every rule described, relative artifact URIs, UTF-16 columns.
+std::string WriteSarif(const LintResult& result, const ToUtf8& toUtf8, const ToolInfo& tool);
+// `::error file=F,line=L,col=C,title=RULE::MESSAGE [code N]`, escaped as the runner reads it.
+std::string WriteGithub(const LintResult& result, const ToUtf8& toUtf8);
+
+// `text` with line ends, tabs and other control characters written as escapes, for one line.
+std::string Printable(std::string_view text);
+// `text` as a JSON string literal (quotes included); malformed UTF-8 becomes U+FFFD.
+std::string JsonString(std::string_view utf8);
+// A file name as a URI reference: relative names stay relative, `/` separated.
+std::string ArtifactUri(std::string_view utf8File);
+// The workflow-command escapes of a message and of a property value.
+std::string EscapeCommandData(std::string_view text);
+std::string EscapeCommandProperty(std::string_view text);
+
+}  // namespace plchook::lint
+
+#endif

@@ -1,0 +1,113 @@
+#include "source_scanner.h"
+
+namespace plchook::lint {
+namespace {
+
+class Scanner {
+ public:
+  Scanner(std::string_view source, const ScanOptions& options)
+      : s_(source), options_(options) {}
+
+  SourceScan Run() {
+    while (p_ < s_.size()) {
+      const char c = s_[p_];
+      const char next = At(p_ + 1);
+      if (c == '(' && next == '*') {
+        BlockComment('(', '*', ')');
+      } else if (c == '/' && next == '*') {
+        BlockComment('/', '*', '/');
+      } else if (c == '/' && next == '/') {
+        while (p_ < s_.size() && s_[p_] != '\n') Step();
+      } else if (c == '\'' || c == '"') {
+        String(c);
+      } else if (c == '{') {
+        Pragma();
+      } else {
+        Step();
+      }
+    }
+    return std::move(scan_);
+  }
+
+ private:
+  char At(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
+  SourcePosition Here() const { return {p_, line_, p_ - lineStart_ + 1}; }
+
+  // One character: a double-byte one whole, unless its second byte would be a line end.
+  void Step() {
+    if (s_[p_] == '\n') {
+      ++line_;
+      lineStart_ = p_ + 1;
+    } else if (options_.leadByte[static_cast<unsigned char>(s_[p_])] && p_ + 1 < s_.size() &&
+               s_[p_ + 1] != '\n') {
+      ++p_;
+    }
+    ++p_;
+  }
+
+  // Opened by `open` `star`, closed by `star` `close`.
+  void BlockComment(char open, char star, char close) {
+    const SourcePosition start = Here();
+    p_ += 2;
+    std::size_t depth = 1;
+    while (p_ < s_.size()) {
+      if (s_[p_] == star && At(p_ + 1) == close) {
+        p_ += 2;
+        if (--depth == 0) return;
+      } else if (options_.nestedComments && s_[p_] == open && At(p_ + 1) == star) {
+        p_ += 2;
+        ++depth;
+      } else {
+        Step();
+      }
+    }
+    scan_.findings.push_back({Lexical::UnclosedComment, start});
+  }
+
+  // A string ends at its quote; one still open at its line's end is reported, and the line end
+  // is left to the caller so scanning resumes on the next line.
+  void String(char quote) {
+    const SourcePosition start = Here();
+    ++p_;
+    while (p_ < s_.size() && s_[p_] != '\n') {
+      if (s_[p_] == quote) {
+        ++p_;
+        return;
+      }
+      if (s_[p_] == '$' && p_ + 1 < s_.size() && s_[p_ + 1] != '\n') ++p_;
+      Step();
+    }
+    scan_.findings.push_back({Lexical::UnclosedString, start});
+  }
+
+  // The host ends a pragma at its first `}`, quotes or not.
+  void Pragma() {
+    const SourcePosition start = Here();
+    ++p_;
+    const std::size_t textStart = p_;
+    while (p_ < s_.size()) {
+      if (s_[p_] == '}') {
+        scan_.pragmas.push_back({start, s_.substr(textStart, p_ - textStart)});
+        ++p_;
+        return;
+      }
+      Step();
+    }
+    scan_.findings.push_back({Lexical::UnclosedPragma, start});
+  }
+
+  std::string_view s_;
+  const ScanOptions& options_;
+  std::size_t p_ = 0;
+  std::size_t line_ = 1;
+  std::size_t lineStart_ = 0;
+  SourceScan scan_;
+};
+
+}  // namespace
+
+SourceScan ScanSource(std::string_view source, const ScanOptions& options) {
+  return Scanner(source, options).Run();
+}
+
+}  // namespace plchook::lint

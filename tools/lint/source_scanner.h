@@ -1,0 +1,54 @@
+#ifndef PLCHOOK_LINT_SOURCE_SCANNER_H
+#define PLCHOOK_LINT_SOURCE_SCANNER_H
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace plchook::lint {
+
+// Where something starts in a source: byte offset from 0, line from 1, column in bytes from 1.
+struct SourcePosition {
+  std::size_t offset;
+  std::size_t line;
+  std::size_t column;
+};
+
+// A pragma `{ ... }` closed by its first `}`, as the host reads it.
+struct SourcePragma {
+  SourcePosition at;      // the opening brace
+  std::string_view text;  // between the braces
+};
+
+// What keeps the scanner from checking a source to its end, or part of it.
+enum class Lexical {
+  UnclosedString,   // a quote still open at the end of its line (scanning goes on at the next)
+  UnclosedComment,  // a block comment still open at the end of the source
+  UnclosedPragma,   // a `{` still open at the end of the source
+};
+
+struct LexicalFinding {
+  Lexical kind;
+  SourcePosition at;  // the opening quote, comment marker or brace
+};
+
+struct ScanOptions {
+  // Block comments nest, each kind within itself: `(* (* *) *)` and `/* /* */ */`.
+  bool nestedComments = false;
+  // Lead bytes of the source's double-byte code page: the byte after one is never a delimiter.
+  std::array<bool, 256> leadByte{};
+};
+
+struct SourceScan {
+  std::vector<SourcePragma> pragmas;
+  std::vector<LexicalFinding> findings;
+};
+
+// The pragmas of IEC 61131-3 source text outside comments `(* *)`, `/* */`, `// ...` and string
+// literals `'...'`, `"..."` (with `$` escapes), and everything that was left open.
+SourceScan ScanSource(std::string_view source, const ScanOptions& options = {});
+
+}  // namespace plchook::lint
+
+#endif

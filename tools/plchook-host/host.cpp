@@ -1,0 +1,211 @@
+#include "host.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+
+#include "text.h"
+
+namespace plchook_host {
+namespace {
+
+// Why a file is not a 32-bit DLL, from its headers; "" when it looks like one.
+std::string ImageProblem(const std::wstring& path) {
+  const plchook::FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                               nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return "";
+  IMAGE_DOS_HEADER dos{};
+  DWORD read = 0;
+  if (!::ReadFile(file.get(), &dos, sizeof dos, &read, nullptr) || read != sizeof dos ||
+      dos.e_magic != IMAGE_DOS_SIGNATURE) {
+    return "not a DLL (no Windows executable image)";
+  }
+  DWORD signature = 0;
+  IMAGE_FILE_HEADER header{};
+  if (::SetFilePointer(file.get(), dos.e_lfanew, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+      !::ReadFile(file.get(), &signature, sizeof signature, &read, nullptr) ||
+      read != sizeof signature || signature != IMAGE_NT_SIGNATURE ||
+      !::ReadFile(file.get(), &header, sizeof header, &read, nullptr) || read != sizeof header) {
+    return "not a DLL (no Windows executable image)";
+  }
+  if (header.Machine == IMAGE_FILE_MACHINE_AMD64 || header.Machine == 0xAA64) {
+    return "not a 32-bit DLL (it is a 64-bit image; the host loads 32-bit x86 DLLs)";
+  }
+  if (header.Machine != IMAGE_FILE_MACHINE_I386) return "not a 32-bit x86 DLL";
+  if ((header.Characteristics & IMAGE_FILE_DLL) == 0) return "not a DLL (a program)";
+  return "";
+}
+
+// The file LoadLibrary would try for `path`: the path itself, else found on the search path.
+std::wstring Located(const std::wstring& path) {
+  if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return path;
+  wchar_t found[MAX_PATH];
+  const DWORD n = ::SearchPathW(nullptr, path.c_str(), nullptr, MAX_PATH, found, nullptr);
+  return n > 0 && n < MAX_PATH ? std::wstring(found, n) : std::wstring();
+}
+
+}  // namespace
+
+HMODULE HookDll::Module() {
+  if (module_) return module_.get();
+  const std::wstring wide = Utf8ToWide(path_);
+  module_.reset(::LoadLibraryW(wide.c_str()));
+  if (module_) return module_.get();
+  const DWORD error = ::GetLastError();
+  const std::wstring file = Located(wide);
+  std::string why;
+  if (file.empty()) {
+    why = "not found";
+  } else if (IsDirectory(WideToUtf8(file))) {
+    why = "it is a directory";
+  } else {
+    why = ImageProblem(file);
+    if (why.empty()) {
+      why = error == ERROR_MOD_NOT_FOUND ? "a DLL it depends on is missing" : ErrorText(error);
+    }
+  }
+  throw Error("cannot load " + path_ + ": " + why);
+}
+
+std::string HookDll::LoadedPath() {
+  wchar_t buffer[32768];
+  const DWORD n = ::GetModuleFileNameW(Module(), buffer, 32768);
+  return WideToUtf8({buffer, n});
+}
+
+std::string HookDll::Version() {
+  wchar_t buffer[32768];
+  const DWORD n = ::GetModuleFileNameW(Module(), buffer, 32768);
+  return FileVersion({buffer, n});
+}
+
+std::string FileVersion(const std::wstring& path) {
+  DWORD ignored = 0;
+  const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
+  if (size == 0) return "";
+  std::vector<char> data(size);
+  if (!::GetFileVersionInfoW(path.c_str(), 0, size, data.data())) return "";
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT length = 0;
+  if (!::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) ||
+      info == nullptr || length < sizeof *info) {
+    return "";
+  }
+  std::string version = std::to_string(HIWORD(info->dwFileVersionMS)) + "." +
+                        std::to_string(LOWORD(info->dwFileVersionMS)) + "." +
+                        std::to_string(HIWORD(info->dwFileVersionLS));
+  if (LOWORD(info->dwFileVersionLS) != 0) {
+    version += "." + std::to_string(LOWORD(info->dwFileVersionLS));
+  }
+  return version;
+}
+
+std::wstring ToolPath() {
+  wchar_t self[32768];
+  const DWORD n = ::GetModuleFileNameW(nullptr, self, 32768);
+  return std::wstring(self, n);
+}
+
+std::string ToolVersion() { return FileVersion(ToolPath()); }
+
+Arguments ParseArguments(const Invocation& call, const std::vector<std::string>& valued,
+                         const std::vector<std::string>& flags) {
+  Arguments parsed;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < call.args.size(); ++i) {
+    const std::string& arg = call.args[i];
+    if (optionsEnded || arg == "-" || arg.rfind("--", 0) != 0) {
+      parsed.positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const std::size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    if (std::find(valued.begin(), valued.end(), name) != valued.end()) {
+      if (eq != std::string::npos) {
+        parsed.values[name] = arg.substr(eq + 1);
+      } else if (i + 1 < call.args.size()) {
+        parsed.values[name] = call.args[++i];
+      } else {
+        Usage(call, name + " needs a value");
+      }
+    } else if (eq == std::string::npos &&
+               std::find(flags.begin(), flags.end(), name) != flags.end()) {
+      parsed.flags.insert(name);
+    } else {
+      Usage(call, "unknown option '" + arg + "'");
+    }
+  }
+  return parsed;
+}
+
+void Usage(const Invocation& call, const std::string& why) {
+  throw Error(why + "; usage: plchook-host " + call.command.name + " " + call.command.synopsis +
+              " (plchook-host " + call.command.name + " --help says more)");
+}
+
+long long ParseInteger(const std::string& text, const char* what, long long min, long long max) {
+  const auto fail = [&]() -> long long {
+    throw Error(std::string(what) + " must be a decimal integer from " + std::to_string(min) +
+                " to " + std::to_string(max) + ", not '" + text + "'");
+  };
+  std::size_t i = text.size() > 1 && text[0] == '-' ? 1 : 0;
+  if (i == text.size()) return fail();
+  long long value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return fail();
+    if (value > 100000000000LL) return fail();  // beyond every range asked for
+    value = value * 10 + (text[i] - '0');
+  }
+  if (text[0] == '-') value = -value;
+  if (value < min || value > max) return fail();
+  return value;
+}
+
+bool IsDirectory(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(Utf8ToWide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool Exists(const std::string& path) {
+  return ::GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  const auto fail = [&](DWORD error) -> std::string {
+    std::string why = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                          ? "no such file"
+                          : ErrorText(error);
+    throw Error("cannot read " + path + ": " + why);
+  };
+  if (IsDirectory(path)) throw Error("cannot read " + path + ": it is a directory");
+  const plchook::FileHandle file(::CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return fail(::GetLastError());
+  std::string bytes;
+  char buffer[65536];
+  DWORD read = 0;
+  for (;;) {
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) {
+      return fail(::GetLastError());
+    }
+    if (read == 0) break;
+    bytes.append(buffer, read);
+  }
+  return bytes;
+}
+
+std::string ReadStandardInput() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  return std::string((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace plchook_host
