@@ -10,9 +10,16 @@ echo "built: build/win32/plchook.dll, build/win32/plchook-host.exe," build/win32
 demo=build/demo
 rm -rf "$demo" && mkdir -p "$demo" && cp -r examples/project "$demo/"
 
+# Each command is shown as it can be pasted into a shell at the top of the checkout.
 step() {
-  printf '\n$ plchook-host %s\n' "$*"
-  scripts/plchook-host "$@" || printf '(exit status %d)\n' "$?"
+  local shown=scripts/plchook-host arg
+  for arg in "$@"; do
+    if [[ "$arg" =~ ^[A-Za-z0-9_./=:-]+$ ]]; then shown+=" $arg"; else shown+=" '${arg//\'/\'\\\'\'}'"; fi
+  done
+  printf '\n$ %s\n' "$shown"
+  local status=0
+  scripts/plchook-host "$@" || status=$?
+  if [ "$status" -ne 0 ]; then printf '(exit status %d%s)\n' "$status" "${expected:-}"; fi
 }
 step exports
 step fixed
@@ -20,7 +27,10 @@ step offset W 3
 step offset W 3 --flag 1
 step offset D 3
 step offset X 2 5
-step eci-path --project "$demo/project/Line.pro"
+step eci-path "$demo/project/Line.pro"
+step clean-eci --dry-run "$demo/project/Line.pro"
 step clean-eci "$demo/project/Line.pro"
-step check-pragma 'parameter list subindex=2 MIN=10 MAX=5 value=7'
-step lint examples/parameters.st
+expected=": findings, as expected: the pragma has a wrong subindex and an empty range" \
+  step check-pragma 'parameter list subindex=2 MIN=10 MAX=5 value=7'
+expected=": findings, as expected: the example holds faulty declarations to show them" \
+  step lint examples/parameters.st
