@@ -68,6 +68,21 @@ TEST(Lint, FindingsInSourceOrderWithRules) {
   EXPECT_TRUE(result.findings[2].record.empty());
 }
 
+// A NUL would cut the text the check sees: such a source (UTF-16, say) is not passed as checked.
+TEST(Lint, SourceWithNulIsNotChecked) {
+  lint::LintResult result;
+  const std::string_view utf16("{\0M\0I\0N\0=\0x\0}\0", 14);
+  lint::LintSource("wide.st", std::string_view("{a}\n", 4), Context(), result);
+  lint::LintSource("wide.st", utf16, Context(), result);
+  EXPECT_EQ(result.files, 1u);
+  EXPECT_TRUE(result.findings.empty());
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_EQ(result.errors[0].reason,
+            "cannot check wide.st: a NUL byte on line 1 (UTF-16 or binary?); sources are text "
+            "in the ANSI code page");
+  EXPECT_EQ(lint::ExitStatus(result), 2);
+}
+
 // Every message the check can write has a rule of its own; an unknown one still gets a rule.
 TEST(Lint, EveryMessageHasItsRule) {
   const std::map<std::string, std::string> pragmas = {

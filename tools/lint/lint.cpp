@@ -120,6 +120,18 @@ std::size_t RuleIndexOf(Lexical kind) {
 
 void LintSource(const std::string& file, std::string_view source, const LintContext& context,
                 LintResult& result) {
+  // The check takes NUL-terminated texts: a NUL would hide the rest of its pragma. Sources with
+  // one are mostly UTF-16, whose pragmas would all look empty.
+  const std::size_t nulAt = source.find('\0');
+  if (nulAt != std::string_view::npos) {
+    const std::size_t line =
+        1 + static_cast<std::size_t>(std::count(source.begin(), source.begin() + nulAt, '\n'));
+    result.errors.push_back({file, "cannot check " + file + ": a NUL byte on line " +
+                                       std::to_string(line) +
+                                       " (UTF-16 or binary?); sources are text in the ANSI "
+                                       "code page"});
+    return;
+  }
   ++result.files;
   const SourceScan scan = ScanSource(source, context.scan);
   auto unicodeColumn = [&](const SourcePosition& at) {

@@ -65,7 +65,8 @@ struct LintContext {
 };
 
 // Checks every pragma of one source and appends what it found, each at the pragma's brace (the
-// lint's own findings at the opening that was left open).
+// lint's own findings at the opening that was left open). A source with a NUL byte is not
+// checked: it is an error of the result.
 void LintSource(const std::string& file, std::string_view source, const LintContext& context,
                 LintResult& result);
 

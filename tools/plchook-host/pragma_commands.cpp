@@ -151,7 +151,11 @@ int RunLint(Invocation& call) {
   const auto lintOne = [&](const std::string& file) {
     try {
       const std::string source = file == "-" ? ReadStandardInput() : ReadWholeFile(file);
+      const std::size_t errors = result.errors.size();
       lint::LintSource(file == "-" ? "<stdin>" : file, source, context, result);
+      for (std::size_t i = errors; i < result.errors.size(); ++i) {
+        std::fprintf(stderr, "plchook-host: %s\n", result.errors[i].reason.c_str());
+      }
     } catch (const Error& e) {
       std::fprintf(stderr, "plchook-host: %s\n", e.what());
       result.errors.push_back({file, e.what()});
