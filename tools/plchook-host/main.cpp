@@ -84,8 +84,9 @@ const Command kCommands[] = {
      "  --extensions LIST  the file name extensions a folder is searched for, comma-separated\n"
      "                     (default st,il,exp,iec; any case)\n"
      "Columns are bytes from 1 in text and json, UTF-16 code units in sarif and github. Reports\n"
-     "are UTF-8; lines end in LF. A file that cannot be read is reported on standard error and\n"
-     "in the report, and the other files are still checked.\n\n"
+     "are UTF-8; lines end in LF. A file that cannot be read, or a source with a NUL byte (UTF-16\n"
+     "text, say), is reported on standard error and in the report, and the other files are\n"
+     "still checked.\n\n"
      "exit status: 0 no findings, 1 findings, 2 a file could not be read or bad arguments\n\n"
      "examples:\n  plchook-host lint examples/parameters.st\n"
      "  plchook-host lint --format sarif --output lint.sarif src/\n"
@@ -118,7 +119,7 @@ std::string DefaultDllPath() {
 
 void PrintHelp() {
   std::printf(
-      "usage: plchook-host [--dll PATH] COMMAND [ARGS]\n"
+      "usage: plchook-host [--dll PATH] [--version] [--help] COMMAND [ARGS]\n"
       "Loads a hook DLL as the host does (LoadLibrary, GetProcAddress by exported name) and\n"
       "calls its hooks.\n\n"
       "  --dll PATH   the hook DLL (default: plchook.dll beside plchook-host.exe)\n"

@@ -38,6 +38,8 @@ std::wstring Utf8ToWide(std::string_view text) { return ToWide(CP_UTF8, text); }
 std::string AnsiToUtf8(std::string_view bytes) { return WideToUtf8(ToWide(CP_ACP, bytes)); }
 
 std::string Utf8ToAnsi(std::string_view text, const char* what) {
+  // A UTF-8 ANSI code page writes every character (and refuses the substitution flags).
+  if (::GetACP() == CP_UTF8) return std::string(text);
   const std::wstring wide = Utf8ToWide(text);
   if (wide.empty()) return {};
   const int size = static_cast<int>(wide.size());
