@@ -48,7 +48,8 @@ sarif_tool="$sarif_dir/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multi
 if [ ! -x "$sarif_tool" ] || [ "$(cat "$sarif_dir/.version" 2>/dev/null)" != "$sarif_version" ]; then
   echo "plchook: installing the SARIF multitool $sarif_version into $sarif_dir" >&2
   mkdir -p "$sarif_dir"
-  npm install --prefix "$sarif_dir" --no-save --no-audit --no-fund --loglevel=error \
+  npm install --prefix "$sarif_dir" --cache "$sarif_dir/.npm-cache" --no-save --no-audit \
+    --no-fund --loglevel=error \
     "@microsoft/sarif-multitool-linux@$sarif_version" >/dev/null
   echo "$sarif_version" > "$sarif_dir/.version"
 fi
