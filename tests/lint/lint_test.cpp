@@ -60,9 +60,9 @@ TEST(Lint, FindingsInSourceOrderWithRules) {
   const std::vector<std::string> rules = {RuleId(result.findings[0]), RuleId(result.findings[1]),
                                           RuleId(result.findings[2]), RuleId(result.findings[3]),
                                           RuleId(result.findings[4])};
-  EXPECT_EQ(rules, (std::vector<std::string>{"external-range-empty", "init-value-outside-range",
-                                             "unclosed-string", "unclosed-comment",
-                                             "unclosed-pragma"}));
+  EXPECT_EQ(rules,
+            (std::vector<std::string>{"external-range-empty", "init-value-outside-range",
+                                      "unclosed-string", "unclosed-comment", "unclosed-pragma"}));
   EXPECT_EQ(result.findings[1].record,
             "Init value not between MinExtern and MaxExtern (pragma \"MIN=5 MAX=1 value=9...\")");
   EXPECT_TRUE(result.findings[2].record.empty());
@@ -165,9 +165,9 @@ TEST(Report, JsonCarriesCharactersNotBytes) {
       {"q\"b\\", "\"q\\\"b\\\\\""},
       {"\x7F\x1F", "\"\\u007f\\u001f\""},
       {"\xC3\xA4\xF0\x9F\x98\x80", "\"\xC3\xA4\xF0\x9F\x98\x80\""},
-      {"\xC3", "\"\xEF\xBF\xBD\""},                      // cut-off sequence
-      {"\xE4x", "\"\xEF\xBF\xBDx\""},                    // a code page byte
-      {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},      // overlong
+      {"\xC3", "\"\xEF\xBF\xBD\""},                                  // cut-off sequence
+      {"\xE4x", "\"\xEF\xBF\xBDx\""},                                // a code page byte
+      {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // overlong
       {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // surrogate
   };
   for (const auto& s : strings) EXPECT_EQ(lint::JsonString(s.utf8), s.json) << s.json;
@@ -257,11 +257,10 @@ TEST(Report, GithubCommandsRoundTrip) {
       ParseCommands(lint::WriteGithub(result, Cp1252ToUtf8));
   ASSERT_EQ(commands.size(), 3u);
   EXPECT_EQ(commands[0].name, "error");
-  EXPECT_EQ(commands[0].properties,
-            (std::map<std::string, std::string>{{"file", "Gr\xC3\xBCn.st"},
-                                                {"line", "3"},
-                                                {"col", "4"},
-                                                {"title", "pragma-message"}}));
+  EXPECT_EQ(
+      commands[0].properties,
+      (std::map<std::string, std::string>{
+          {"file", "Gr\xC3\xBCn.st"}, {"line", "3"}, {"col", "4"}, {"title", "pragma-message"}}));
   EXPECT_EQ(commands[0].data, "Wert \xE2\x82\xAC \xC3\xA4 [code 6]");
   EXPECT_EQ(commands[1].properties.at("file"), awkward);
   EXPECT_EQ(commands[1].properties.at("col"), "8");

@@ -22,8 +22,7 @@ std::string Describe(std::string_view source, const ScanOptions& options) {
         f == scan.findings.size() ||
         (p < scan.pragmas.size() && scan.pragmas[p].at.offset < scan.findings[f].at.offset);
     if (!out.empty()) out += "; ";
-    const plchook::lint::SourcePosition at =
-        pragmaFirst ? scan.pragmas[p].at : scan.findings[f].at;
+    const plchook::lint::SourcePosition at = pragmaFirst ? scan.pragmas[p].at : scan.findings[f].at;
     if (pragmaFirst) {
       out += "pragma ";
     } else {
@@ -50,8 +49,8 @@ const Case kCases[] = {
     {"empty source", "", ""},
     {"one pragma", "{MIN=1}", "pragma 1:1 {MIN=1}"},
     {"empty pragma", "{}", "pragma 1:1 {}"},
-    {"line ends inside a pragma are its text and counted",
-     "{SelectText=\"1:a\r\n2:b\"}\n{c}", "pragma 1:1 {SelectText=\"1:a\r\n2:b\"}; pragma 3:1 {c}"},
+    {"line ends inside a pragma are its text and counted", "{SelectText=\"1:a\r\n2:b\"}\n{c}",
+     "pragma 1:1 {SelectText=\"1:a\r\n2:b\"}; pragma 3:1 {c}"},
     {"CRLF lines, columns in bytes", "VAR\r\n  {a}\r\n", "pragma 2:3 {a}"},
     {"a tab is one column", "\t\t{b}", "pragma 1:3 {b}"},
     {"bytes above 127 are one column each", "\xC4rger \xE4 {p}", "pragma 1:9 {p}"},
@@ -63,14 +62,12 @@ const Case kCases[] = {
     {"(**) is closed, (*) is not", "(**){a} (*) {no}", "pragma 1:5 {a}; comment 1:9"},
     {"/*/ is not closed", "/*/ {no}", "comment 1:1"},
     {"comments do not nest by default", "(* (* *) {p} *)", "pragma 1:10 {p}"},
-    {"nested: each kind nests within itself", "(* (* *) {no} *) {yes}",
-     "pragma 1:18 {yes}", true},
+    {"nested: each kind nests within itself", "(* (* *) {no} *) {yes}", "pragma 1:18 {yes}", true},
     {"nested: the other kind does not count", "/* (* */ {a} (* /* *) {b}",
      "pragma 1:10 {a}; pragma 1:23 {b}", true},
     {"nested: the outer comment left open", "(* (* *) {no}", "comment 1:1", true},
     {"not nested: /* inside /* ends at the first */", "/* /* */ {p} */", "pragma 1:10 {p}"},
-    {"'...' hides a pragma, $' and $$ stay inside", "s := '{no} $' $$' {yes}",
-     "pragma 1:19 {yes}"},
+    {"'...' hides a pragma, $' and $$ stay inside", "s := '{no} $' $$' {yes}", "pragma 1:19 {yes}"},
     {"\"...\" hides a pragma, $\" stays inside", "w := \"{no}$\"\"; {yes}", "pragma 1:16 {yes}"},
     {"a quote of the other kind is text", "'\"{no}' \"'{no}\" {yes}", "pragma 1:17 {yes}"},
     {"comment markers inside strings are text", "'(*' {a} \"//\" {b}",

@@ -21,12 +21,12 @@ using ToUtf8 = std::function<std::string(std::string_view)>;
 
 // One kind of finding, with the texts a report shows for it.
 struct Rule {
-  const char* id;          // stable, for CI suppressions and filters
-  const char* name;        // the same in PascalCase
-  const char* message;     // the DLL's message it stands for; null for the lint's own
-  const char* summary;     // one sentence
-  const char* details;     // what it means
-  const char* help;        // what to do
+  const char* id;       // stable, for CI suppressions and filters
+  const char* name;     // the same in PascalCase
+  const char* message;  // the DLL's message it stands for; null for the lint's own
+  const char* summary;  // one sentence
+  const char* details;  // what it means
+  const char* help;     // what to do
 };
 
 // Every rule, the lint's own first; the last one takes any message the table does not know.
@@ -35,14 +35,14 @@ std::size_t RuleIndexOfMessage(std::string_view message);
 std::size_t RuleIndexOf(Lexical kind);
 
 struct Finding {
-  std::string file;            // UTF-8, as the user named it
-  std::size_t line;            // from 1
-  std::size_t column;          // in bytes from 1
-  std::size_t unicodeColumn;   // in UTF-16 code units from 1
-  int32_t code;                // the record's code; 0 for the lint's own findings
-  std::size_t rule;            // index into Rules()
-  std::string message;         // ANSI bytes, without the quoted pragma
-  std::string record;          // ANSI bytes, the record's whole text; empty for the lint's own
+  std::string file;           // UTF-8, as the user named it
+  std::size_t line;           // from 1
+  std::size_t column;         // in bytes from 1
+  std::size_t unicodeColumn;  // in UTF-16 code units from 1
+  int32_t code;               // the record's code; 0 for the lint's own findings
+  std::size_t rule;           // index into Rules()
+  std::string message;        // ANSI bytes, without the quoted pragma
+  std::string record;         // ANSI bytes, the record's whole text; empty for the lint's own
 };
 
 // A file that could not be read, or not to its end.

@@ -5,8 +5,7 @@ namespace {
 
 class Scanner {
  public:
-  Scanner(std::string_view source, const ScanOptions& options)
-      : s_(source), options_(options) {}
+  Scanner(std::string_view source, const ScanOptions& options) : s_(source), options_(options) {}
 
   SourceScan Run() {
     while (p_ < s_.size()) {

@@ -28,9 +28,9 @@ void RequireNoArguments(const Invocation& call) {
 // a folder that exists. Returns the ANSI bytes; `folder` gets the UTF-8 folder with separator.
 std::string ProjectPath(const std::string& path, std::string& folder) {
   const std::size_t slash = path.find_last_of("\\/");
-  folder = slash != std::string::npos                  ? path.substr(0, slash + 1)
-           : path.size() >= 2 && path[1] == ':'        ? path.substr(0, 2)
-                                                       : std::string();
+  folder = slash != std::string::npos           ? path.substr(0, slash + 1)
+           : path.size() >= 2 && path[1] == ':' ? path.substr(0, 2)
+                                                : std::string();
   if (!IsDirectory(folder.empty() ? "." : folder)) {
     throw Error("no such folder: " + (folder.empty() ? std::string(".") : folder));
   }
@@ -46,14 +46,12 @@ std::string ProjectPath(const std::string& path, std::string& folder) {
 std::vector<std::string> EciNames(const std::string& folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found;
-  const plchook::FindHandle search(
-      ::FindFirstFileW(Utf8ToWide(folder + "*.ECI").c_str(), &found));
+  const plchook::FindHandle search(::FindFirstFileW(Utf8ToWide(folder + "*.ECI").c_str(), &found));
   if (!search) return names;
   do {
     const std::wstring name = found.cFileName;
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && name.size() >= 4 &&
-        ::CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".ECI", 4, TRUE) ==
-            CSTR_EQUAL) {
+        ::CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".ECI", 4, TRUE) == CSTR_EQUAL) {
       names.push_back(WideToUtf8(name));
     }
   } while (::FindNextFileW(search.get(), &found));
@@ -80,8 +78,7 @@ int RunFixed(Invocation& call) {
   RequireNoArguments(call);
   for (const hooks::HookInfo& hook : hooks::kHooks) {
     if (hook.fixed()) {
-      std::printf("%-42s -> %d\n", hook.exportName,
-                  call.dll.Require<NoArgHook>(hook.exportName)());
+      std::printf("%-42s -> %d\n", hook.exportName, call.dll.Require<NoArgHook>(hook.exportName)());
     }
   }
   return kExitOk;
@@ -94,11 +91,10 @@ int RunOffset(Invocation& call) {
   }
   const std::string letterText = Utf8ToAnsi(args.positional[0], "LETTER");
   if (letterText.size() != 1) Usage(call, "LETTER is one character");
-  const int32_t flag =
-      args.values.count("--flag") != 0
-          ? static_cast<int32_t>(ParseInteger(args.values.at("--flag"), "--flag", INT32_MIN,
-                                              INT32_MAX))
-          : 0;
+  const int32_t flag = args.values.count("--flag") != 0
+                           ? static_cast<int32_t>(ParseInteger(args.values.at("--flag"), "--flag",
+                                                               INT32_MIN, INT32_MAX))
+                           : 0;
   const bool hasC1 = args.positional.size() > 2;
   uint16_t components[2] = {
       static_cast<uint16_t>(ParseInteger(args.positional[1], "C0", 0, 65535)),

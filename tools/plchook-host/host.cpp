@@ -15,8 +15,8 @@ namespace {
 
 // Why a file is not a 32-bit DLL, from its headers; "" when it looks like one.
 std::string ImageProblem(const std::wstring& path) {
-  const plchook::FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                               nullptr, OPEN_EXISTING, 0, nullptr));
+  const plchook::FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                               OPEN_EXISTING, 0, nullptr));
   if (!file) return "";
   IMAGE_DOS_HEADER dos{};
   DWORD read = 0;

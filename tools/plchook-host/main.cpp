@@ -21,7 +21,8 @@ const Command kCommands[] = {
      "example:\n  plchook-host exports\n",
      RunExports},
     {"fixed", "", "call every fixed-answer hook and print its answer",
-     "Calls each hook that answers with a fixed value, with no arguments, and prints its answer.\n\n"
+     "Calls each hook that answers with a fixed value, with no arguments, and prints its "
+     "answer.\n\n"
      "exit status: 0 done, 2 the DLL cannot be loaded or lacks one of them\n\n"
      "example:\n  plchook-host fixed\n",
      RunFixed},

@@ -110,7 +110,7 @@ int RunCheckPragma(Invocation& call) {
     text = ReadWholeFile(args.values.at("--file"));
   } else if (args.values.count("--file") == 0 && args.positional.size() == 1) {
     text = args.positional[0] == "-" ? ReadStandardInput()
-                                      : Utf8ToAnsi(args.positional[0], "the pragma text");
+                                     : Utf8ToAnsi(args.positional[0], "the pragma text");
   } else {
     Usage(call, "one pragma text expected");
   }
@@ -132,14 +132,14 @@ int RunLint(Invocation& call) {
   lint::Format format = lint::Format::Text;
   if (args.values.count("--format") != 0 &&
       !lint::ParseFormat(args.values.at("--format"), format)) {
-    Usage(call, "--format is text, json, sarif or github, not '" + args.values.at("--format") +
-                    "'");
+    Usage(call,
+          "--format is text, json, sarif or github, not '" + args.values.at("--format") + "'");
   }
   if (args.positional.empty()) Usage(call, "no file, folder or - given");
   std::vector<std::wstring> extensions;
-  for (const std::string& ext : SplitList(args.values.count("--extensions") != 0
-                                              ? args.values.at("--extensions")
-                                              : std::string("st,il,exp,iec"))) {
+  for (const std::string& ext :
+       SplitList(args.values.count("--extensions") != 0 ? args.values.at("--extensions")
+                                                        : std::string("st,il,exp,iec"))) {
     extensions.push_back(Utf8ToWide(ext));
   }
   if (extensions.empty()) Usage(call, "--extensions names no extension");
@@ -166,11 +166,11 @@ int RunLint(Invocation& call) {
       std::vector<std::string> files;
       CollectSources(path, extensions, files, result);
       if (files.empty()) {
-        const std::string reason = "no IEC source files (" +
-                                   (args.values.count("--extensions") != 0
-                                        ? args.values.at("--extensions")
-                                        : std::string("st,il,exp,iec")) +
-                                   ") in " + path;
+        const std::string reason =
+            "no IEC source files (" +
+            (args.values.count("--extensions") != 0 ? args.values.at("--extensions")
+                                                    : std::string("st,il,exp,iec")) +
+            ") in " + path;
         std::fprintf(stderr, "plchook-host: %s\n", reason.c_str());
         result.errors.push_back({path, reason});
       }
@@ -180,8 +180,8 @@ int RunLint(Invocation& call) {
     }
   }
   const std::string dll = call.dll.LoadedPath();
-  const lint::ToolInfo tool{"plchook-host", ToolVersion(),
-                            dll.substr(dll.find_last_of("\\/") + 1), call.dll.Version()};
+  const lint::ToolInfo tool{"plchook-host", ToolVersion(), dll.substr(dll.find_last_of("\\/") + 1),
+                            call.dll.Version()};
   WriteOutput(lint::WriteReport(format, result, AnsiToUtf8, tool), output);
   return lint::ExitStatus(result);
 }
