@@ -38,20 +38,20 @@ int RunEditBox(Invocation& call) {
   int32_t size = 0;
   const int32_t edited = hook(0, 0, text.c_str(), nullptr, &size);
   if (edited != 1) {
-    std::fprintf(stderr, "edit phase returned %d: %s\n", edited, EditFailure(edited));
+    PrintError("edit phase returned %d: %s\n", edited, EditFailure(edited));
     return kExitFindings;
   }
-  std::fprintf(stderr, "edit phase returned 1: the edited text needs %d bytes\n", size);
+  PrintError("edit phase returned 1: the edited text needs %d bytes\n", size);
 
   std::vector<char> buffer(static_cast<std::size_t>(size));
   const int32_t fetched = hook(0, 0, text.c_str(), buffer.data(), &size);
   if (fetched != 1) {
-    std::fprintf(stderr, "fetch phase returned %d\n", fetched);
+    PrintError("fetch phase returned %d\n", fetched);
     return kExitFindings;
   }
   // The text as the editor left it, line ends included.
   const std::string saved = AnsiToUtf8(buffer.data());
-  std::fwrite(saved.data(), 1, saved.size(), stdout);
+  Write(stdout, saved);
   return kExitOk;
 }
 
@@ -65,18 +65,18 @@ int RunOemInput(Invocation& call) {
   auto* oemInput = call.dll.Require<hooks::HDllParameterManagerOEMInput>();
 
   const long offered = hasOemInput(nullptr, type.data());
-  std::printf("list type '%s': %s (HasOEMInput returned %ld)\n", args.positional[0].c_str(),
-              offered == 1 ? "OEM input offered" : "no OEM input", offered);
+  Print("list type '%s': %s (HasOEMInput returned %ld)\n", args.positional[0].c_str(),
+        offered == 1 ? "OEM input offered" : "no OEM input", offered);
   // The host runs the input only for the types that have one.
   if (offered != 1) return kExitFindings;
 
   char* received = nullptr;
   const long result = oemInput(nullptr, 0, nullptr, nullptr, text1.data(), text2.data(), &received);
-  std::printf("OEMInput returned %ld\n", result);
+  Print("OEMInput returned %ld\n", result);
   if (result == 1 && received != nullptr) {
-    std::printf("text received: \"%s\"\n", AnsiToUtf8(received).c_str());
+    Print("text received: \"%s\"\n", AnsiToUtf8(received).c_str());
   } else {
-    std::printf("no text received\n");
+    Print("no text received\n");
   }
   return result == 1 ? kExitOk : kExitFindings;
 }

@@ -67,10 +67,10 @@ int RunExports(Invocation& call) {
   for (const hooks::HookInfo& hook : hooks::kHooks) {
     const bool found = call.dll.Find(hook.exportName) != nullptr;
     if (!found) ++missing;
-    std::printf("%-8s %s\n", found ? "found" : "MISSING", hook.exportName);
+    Print("%-8s %s\n", found ? "found" : "MISSING", hook.exportName);
   }
-  std::printf("%d of %zu hooks exported by %s\n", static_cast<int>(hooks::kHookCount) - missing,
-              hooks::kHookCount, call.dll.path().c_str());
+  Print("%d of %zu hooks exported by %s\n", static_cast<int>(hooks::kHookCount) - missing,
+        hooks::kHookCount, call.dll.path().c_str());
   return missing == 0 ? kExitOk : kExitFindings;
 }
 
@@ -78,7 +78,7 @@ int RunFixed(Invocation& call) {
   RequireNoArguments(call);
   for (const hooks::HookInfo& hook : hooks::kHooks) {
     if (hook.fixed()) {
-      std::printf("%-42s -> %d\n", hook.exportName, call.dll.Require<NoArgHook>(hook.exportName)());
+      Print("%-42s -> %d\n", hook.exportName, call.dll.Require<NoArgHook>(hook.exportName)());
     }
   }
   return kExitOk;
@@ -105,8 +105,7 @@ int RunOffset(Invocation& call) {
   const int32_t result = hook(0, 0, letter, 0, 0, components, 0, flag, 0, &offset);
   const std::string address = "%" + AnsiToUtf8(letterText) + std::to_string(components[0]) +
                               (hasC1 ? "." + std::to_string(components[1]) : std::string());
-  std::printf("%s (flag %d): offset %d (hook returned %d)\n", address.c_str(), flag, offset,
-              result);
+  Print("%s (flag %d): offset %d (hook returned %d)\n", address.c_str(), flag, offset, result);
   return result == 1 ? kExitOk : kExitFindings;
 }
 
@@ -119,10 +118,10 @@ int RunEciPath(Invocation& call) {
   char buffer[PLCHOOK_PATH_SIZE] = {};
   const int32_t found = call.dll.Require<hooks::HDllGetECIPath>()(buffer);
   if (found == 1) {
-    std::printf("%s\n", AnsiToUtf8(buffer).c_str());
+    Print("%s\n", AnsiToUtf8(buffer).c_str());
     return kExitOk;
   }
-  std::printf("no ECI file beside %s\n", args.positional[0].c_str());
+  Print("no ECI file beside %s\n", args.positional[0].c_str());
   return kExitFindings;
 }
 
@@ -152,15 +151,15 @@ int RunCleanEci(Invocation& call) {
   int removed = 0;
   for (const std::string& name : before) {
     if (!std::binary_search(after.begin(), after.end(), name)) {
-      std::printf("%s %s%s\n", removedWord, folder.c_str(), name.c_str());
+      Print("%s %s%s\n", removedWord, folder.c_str(), name.c_str());
       ++removed;
     }
   }
-  for (const std::string& name : after) std::printf("kept %s%s\n", folder.c_str(), name.c_str());
+  for (const std::string& name : after) Print("kept %s%s\n", folder.c_str(), name.c_str());
   if (args.Has("--dry-run")) {
-    std::printf("%d ECI file(s) would be removed (dry run: nothing deleted)\n", removed);
+    Print("%d ECI file(s) would be removed (dry run: nothing deleted)\n", removed);
   } else {
-    std::printf("%d ECI file(s) removed (hook returned %d)\n", removed, result);
+    Print("%d ECI file(s) removed (hook returned %d)\n", removed, result);
   }
   return kExitOk;
 }

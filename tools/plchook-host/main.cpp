@@ -119,7 +119,7 @@ std::string DefaultDllPath() {
 }
 
 void PrintHelp() {
-  std::printf(
+  Print(
       "usage: plchook-host [--dll PATH] [--version] [--help] COMMAND [ARGS]\n"
       "Loads a hook DLL as the host does (LoadLibrary, GetProcAddress by exported name) and\n"
       "calls its hooks.\n\n"
@@ -127,23 +127,23 @@ void PrintHelp() {
       "  --version    the version of plchook-host and of the DLL it loads\n"
       "  --help       this text; COMMAND --help describes a command\n"
       "Options may stand anywhere; -- ends them.\n\ncommands:\n");
-  for (const Command& c : kCommands) std::printf("  %-13s %s\n", c.name, c.summary);
-  std::printf(
+  for (const Command& c : kCommands) Print("  %-13s %s\n", c.name, c.summary);
+  Print(
       "\nexit status: 0 done, 1 findings (a missing hook, no ECI file, pragma findings),\n"
       "2 errors (bad arguments, unreadable input, a DLL that cannot be loaded or lacks a hook)\n");
 }
 
 void PrintCommandHelp(const Command& c) {
-  std::printf("usage: plchook-host [--dll PATH] %s %s\n\n%s", c.name, c.synopsis, c.help);
+  Print("usage: plchook-host [--dll PATH] %s %s\n\n%s", c.name, c.synopsis, c.help);
 }
 
 int PrintVersion(HookDll& dll) {
   const std::string own = ToolVersion();
-  std::printf("plchook-host %s\n", own.empty() ? "(no version resource)" : own.c_str());
+  Print("plchook-host %s\n", own.empty() ? "(no version resource)" : own.c_str());
   std::fflush(stdout);
   const std::string version = dll.Version();
-  std::printf("%s %s\n", dll.LoadedPath().c_str(),
-              version.empty() ? "(no version resource)" : version.c_str());
+  Print("%s %s\n", dll.LoadedPath().c_str(),
+        version.empty() ? "(no version resource)" : version.c_str());
   return kExitOk;
 }
 
@@ -206,7 +206,7 @@ int wmain(int argc, wchar_t** argv) {
     return plchook_host::Main(args);
   } catch (const std::exception& e) {
     std::fflush(stdout);
-    std::fprintf(stderr, "plchook-host: %s\n", e.what());
+    plchook_host::PrintError("plchook-host: %s\n", e.what());
     return plchook_host::kExitError;
   }
 }

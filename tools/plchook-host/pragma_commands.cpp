@@ -60,7 +60,7 @@ void CollectSources(const std::string& folder, const std::vector<std::wstring>& 
   const plchook::FindHandle search(::FindFirstFileW(Utf8ToWide(prefix + "*").c_str(), &found));
   if (!search) {
     const std::string reason = "cannot list " + folder + ": " + ErrorText(::GetLastError());
-    std::fprintf(stderr, "plchook-host: %s\n", reason.c_str());
+    PrintError("plchook-host: %s\n", reason.c_str());
     result.errors.push_back({folder, reason});
     return;
   }
@@ -85,8 +85,7 @@ void CollectSources(const std::string& folder, const std::vector<std::wstring>& 
 
 void WriteOutput(const std::string& report, const std::string& output) {
   if (output.empty()) {
-    std::fwrite(report.data(), 1, report.size(), stdout);
-    std::fflush(stdout);
+    Write(stdout, report);
     return;
   }
   const plchook::FileHandle file(::CreateFileW(Utf8ToWide(output).c_str(), GENERIC_WRITE, 0,
@@ -119,10 +118,10 @@ int RunCheckPragma(Invocation& call) {
   const int32_t result = HookCheck(call.dll)(text.c_str(), &count, records);
   for (int32_t i = 0; i < count && i < PLCHOOK_PRAGMA_MAX_MESSAGES; ++i) {
     records[i].text[sizeof records[i].text - 1] = '\0';
-    std::printf("record %d: code %d, flag %u: %s\n", i, records[i].code, records[i].flag,
-                lint::Printable(AnsiToUtf8(records[i].text)).c_str());
+    Print("record %d: code %d, flag %u: %s\n", i, records[i].code, records[i].flag,
+          lint::Printable(AnsiToUtf8(records[i].text)).c_str());
   }
-  std::printf("result %d (%d message(s))\n", result, count);
+  Print("result %d (%d message(s))\n", result, count);
   return result == 1 ? kExitOk : kExitFindings;
 }
 
@@ -154,10 +153,10 @@ int RunLint(Invocation& call) {
       const std::size_t errors = result.errors.size();
       lint::LintSource(file == "-" ? "<stdin>" : file, source, context, result);
       for (std::size_t i = errors; i < result.errors.size(); ++i) {
-        std::fprintf(stderr, "plchook-host: %s\n", result.errors[i].reason.c_str());
+        PrintError("plchook-host: %s\n", result.errors[i].reason.c_str());
       }
     } catch (const Error& e) {
-      std::fprintf(stderr, "plchook-host: %s\n", e.what());
+      PrintError("plchook-host: %s\n", e.what());
       result.errors.push_back({file, e.what()});
     }
   };
@@ -171,7 +170,7 @@ int RunLint(Invocation& call) {
             (args.values.count("--extensions") != 0 ? args.values.at("--extensions")
                                                     : std::string("st,il,exp,iec")) +
             ") in " + path;
-        std::fprintf(stderr, "plchook-host: %s\n", reason.c_str());
+        PrintError("plchook-host: %s\n", reason.c_str());
         result.errors.push_back({path, reason});
       }
       for (const std::string& file : files) lintOne(file);

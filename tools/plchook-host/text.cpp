@@ -4,6 +4,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -86,9 +87,47 @@ std::string ErrorText(unsigned long error) {
 void PrepareStandardStreams() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  if (::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) {
-    ::SetConsoleOutputCP(CP_UTF8);
+}
+
+void Write(std::FILE* stream, std::string_view utf8) {
+  HANDLE handle = ::GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (::GetConsoleMode(handle, &mode)) {
+    std::fflush(stream);
+    const std::wstring wide = Utf8ToWide(utf8);
+    DWORD written = 0;
+    ::WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
   }
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+}
+
+namespace {
+
+void PrintTo(std::FILE* stream, const char* format, va_list args) {
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  Write(stream, text);
+}
+
+}  // namespace
+
+void Print(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  PrintTo(stdout, format, args);
+  va_end(args);
+}
+
+void PrintError(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  PrintTo(stderr, format, args);
+  va_end(args);
 }
 
 }  // namespace plchook_host

@@ -1,10 +1,17 @@
 #ifndef PLCHOOK_HOST_TEXT_H
 #define PLCHOOK_HOST_TEXT_H
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "source_scanner.h"
+
+#if defined(__GNUC__)
+#define PLCHOOK_PRINTF_FORMAT __attribute__((format(gnu_printf, 1, 2)))
+#else
+#define PLCHOOK_PRINTF_FORMAT
+#endif
 
 namespace plchook_host {
 
@@ -22,8 +29,15 @@ plchook::lint::ScanOptions AnsiScanOptions();
 // The words for a Win32 error, on one line.
 std::string ErrorText(unsigned long error);
 
-// Writes UTF-8 to stdout, or the console's UTF-8 when stdout is one; LF line ends.
+// Binary standard streams, so lines end in LF.
 void PrepareStandardStreams();
+
+// UTF-8 text to standard output or error: bytes to a file or pipe, characters to a console
+// (whose code page would split a character written in pieces).
+void Write(std::FILE* stream, std::string_view utf8);
+// printf to standard output, and to standard error.
+void Print(const char* format, ...) PLCHOOK_PRINTF_FORMAT;
+void PrintError(const char* format, ...) PLCHOOK_PRINTF_FORMAT;
 
 }  // namespace plchook_host
 
