@@ -1,6 +1,6 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs PROGRAM with ARGS (both lists joined by "|") in WORKING_DIRECTORY under a UTF-8 locale and
-# requires exit status EXIT and standard output without a CR; when EXPECTED is given, standard
+# requires exit status EXIT and standard output without a CR (unless TERMINAL is set); when EXPECTED is given, standard
 # output equal to that file's text; when MATCH is given, output (standard output and error)
 # matching it; each JSON check "a.0.b=VALUE" (joined by "|") requires standard output to parse as
 # JSON with that member equal to VALUE.
@@ -26,7 +26,8 @@ execute_process(COMMAND ${PROGRAM} ${ARGS}
 if(NOT status STREQUAL EXIT)
   message(FATAL_ERROR "exit status ${status}, expected ${EXIT}\n${output}${errors}")
 endif()
-if(output MATCHES "\r")
+# A terminal ends its lines in CR LF whatever a program writes.
+if(NOT TERMINAL AND output MATCHES "\r")
   message(FATAL_ERROR "output lines must end in LF alone:\n${output}")
 endif()
 if(EXPECTED)
