@@ -18,6 +18,9 @@ namespace {
 
 namespace lint = plchook::lint;
 
+// The text languages' files, as projects export them.
+constexpr const char* kDefaultExtensions = "st,il,exp,iec";
+
 lint::PragmaCheck HookCheck(HookDll& dll) {
   auto* hook = dll.Require<plchook::hooks::HDllCheckPragma>();
   return [hook](const char* text, int32_t* count, PragmaMessage* records) {
@@ -135,12 +138,11 @@ int RunLint(Invocation& call) {
           "--format is text, json, sarif or github, not '" + args.values.at("--format") + "'");
   }
   if (args.positional.empty()) Usage(call, "no file, folder or - given");
+  const std::string extensionList = args.values.count("--extensions") != 0
+                                        ? args.values.at("--extensions")
+                                        : std::string(kDefaultExtensions);
   std::vector<std::wstring> extensions;
-  for (const std::string& ext :
-       SplitList(args.values.count("--extensions") != 0 ? args.values.at("--extensions")
-                                                        : std::string("st,il,exp,iec"))) {
-    extensions.push_back(Utf8ToWide(ext));
-  }
+  for (const std::string& ext : SplitList(extensionList)) extensions.push_back(Utf8ToWide(ext));
   if (extensions.empty()) Usage(call, "--extensions names no extension");
   const std::string output = args.values.count("--output") != 0 ? args.values.at("--output") : "";
 
@@ -165,11 +167,7 @@ int RunLint(Invocation& call) {
       std::vector<std::string> files;
       CollectSources(path, extensions, files, result);
       if (files.empty()) {
-        const std::string reason =
-            "no IEC source files (" +
-            (args.values.count("--extensions") != 0 ? args.values.at("--extensions")
-                                                    : std::string("st,il,exp,iec")) +
-            ") in " + path;
+        const std::string reason = "no IEC source files (" + extensionList + ") in " + path;
         PrintError("plchook-host: %s\n", reason.c_str());
         result.errors.push_back({path, reason});
       }
