@@ -93,10 +93,11 @@ std::size_t Utf16Length(std::string_view utf8) {
 
 }  // namespace
 
-const std::vector<Rule>& Rules() {
-  static const std::vector<Rule> rules = MakeRules();
-  return rules;
-}
+// Built at start-up, not on first use: a guarded local static would lean on the C++ runtime's
+// thread-local guard, which a build with the runtime left out (the MSVC-mode check) lacks.
+const std::vector<Rule> kRules = MakeRules();
+
+const std::vector<Rule>& Rules() { return kRules; }
 
 std::size_t RuleIndexOfMessage(std::string_view message) {
   const std::vector<Rule>& rules = Rules();

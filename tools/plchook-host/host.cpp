@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 
@@ -77,31 +78,30 @@ std::string HookDll::LoadedPath() {
   return WideToUtf8({buffer, n});
 }
 
-std::string HookDll::Version() {
-  wchar_t buffer[32768];
-  const DWORD n = ::GetModuleFileNameW(Module(), buffer, 32768);
-  return FileVersion({buffer, n});
-}
+std::string HookDll::Version() { return ModuleVersion(Module()); }
 
-std::string FileVersion(const std::wstring& path) {
-  DWORD ignored = 0;
-  const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
-  if (size == 0) return "";
-  std::vector<char> data(size);
-  if (!::GetFileVersionInfoW(path.c_str(), 0, size, data.data())) return "";
-  VS_FIXEDFILEINFO* info = nullptr;
-  UINT length = 0;
-  if (!::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) ||
-      info == nullptr || length < sizeof *info) {
-    return "";
+std::string ModuleVersion(HMODULE module) {
+  // The resource of a loaded module is in memory already: kernel32 reads it, no version library.
+  HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(VS_VERSION_INFO),
+                                MAKEINTRESOURCEW(16));  // RT_VERSION
+  HGLOBAL loaded = found != nullptr ? ::LoadResource(module, found) : nullptr;
+  const auto* data = static_cast<const unsigned char*>(loaded ? ::LockResource(loaded) : nullptr);
+  if (data == nullptr) return "";
+  const DWORD size = ::SizeofResource(module, found);
+  // VS_FIXEDFILEINFO starts with its signature, DWORD-aligned, after the block's key.
+  for (DWORD at = 0; at + sizeof(VS_FIXEDFILEINFO) <= size; at += 4) {
+    VS_FIXEDFILEINFO info;
+    std::memcpy(&info, data + at, sizeof info);
+    if (info.dwSignature != 0xFEEF04BD) continue;
+    std::string version = std::to_string(HIWORD(info.dwFileVersionMS)) + "." +
+                          std::to_string(LOWORD(info.dwFileVersionMS)) + "." +
+                          std::to_string(HIWORD(info.dwFileVersionLS));
+    if (LOWORD(info.dwFileVersionLS) != 0) {
+      version += "." + std::to_string(LOWORD(info.dwFileVersionLS));
+    }
+    return version;
   }
-  std::string version = std::to_string(HIWORD(info->dwFileVersionMS)) + "." +
-                        std::to_string(LOWORD(info->dwFileVersionMS)) + "." +
-                        std::to_string(HIWORD(info->dwFileVersionLS));
-  if (LOWORD(info->dwFileVersionLS) != 0) {
-    version += "." + std::to_string(LOWORD(info->dwFileVersionLS));
-  }
-  return version;
+  return "";
 }
 
 std::wstring ToolPath() {
@@ -110,7 +110,7 @@ std::wstring ToolPath() {
   return std::wstring(self, n);
 }
 
-std::string ToolVersion() { return FileVersion(ToolPath()); }
+std::string ToolVersion() { return ModuleVersion(nullptr); }
 
 Arguments ParseArguments(const Invocation& call, const std::vector<std::string>& valued,
                          const std::vector<std::string>& flags) {

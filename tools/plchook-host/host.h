@@ -104,8 +104,9 @@ bool Exists(const std::string& path);
 // The whole file; throws Error "cannot read PATH: REASON".
 std::string ReadWholeFile(const std::string& path);
 std::string ReadStandardInput();
-// The version of a file's version resource, "" when it has none.
-std::string FileVersion(const std::wstring& path);
+// The file version of a loaded module's version resource (null: this program), "" when it has
+// none.
+std::string ModuleVersion(HMODULE module);
 // This program's full path and version.
 std::wstring ToolPath();
 std::string ToolVersion();
