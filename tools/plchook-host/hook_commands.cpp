@@ -90,7 +90,7 @@ int RunOffset(Invocation& call) {
     Usage(call, "LETTER and C0 expected, C1 optional");
   }
   const std::string letterText = Utf8ToAnsi(args.positional[0], "LETTER");
-  if (letterText.size() != 1) Usage(call, "LETTER is one character");
+  if (letterText.size() != 1) Usage(call, "LETTER is one single-byte character");
   const int32_t flag = args.values.count("--flag") != 0
                            ? static_cast<int32_t>(ParseInteger(args.values.at("--flag"), "--flag",
                                                                INT32_MIN, INT32_MAX))
