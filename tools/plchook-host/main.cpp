@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "conform.h"
 #include "host.h"
 
 namespace plchook_host {
@@ -36,6 +37,9 @@ const Command kCommands[] = {
     {"oem-input", "TYPE TEXT1 TEXT2",
      "if list TYPE has an OEM input, show ParameterManager.dll's dialog; print the text received",
      RunOemInput},
+    {"conform", "[--dll PATH] [--seed N] [--only CHECK,...] [--timeout-ms N] [--format F]",
+     "run every check against the hook DLL, each in a child process; conform --list: the checks",
+     RunConform},
 };
 
 std::string DefaultDllPath() {
