@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "conform_support.h"
 #include "win32_handles.h"
 
 namespace plchook_host {
@@ -154,27 +155,6 @@ bool Exists(const std::string& path) {
   return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void RemoveFolder(const std::string& dir) {
-  WIN32_FIND_DATAA found;
-  {
-    const plchook::FindHandle search(::FindFirstFileA((dir + "\\*").c_str(), &found));
-    if (search) {
-      do {
-        const std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        const std::string full = dir + "\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveFolder(full);
-        } else {
-          ::SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-          ::DeleteFileA(full.c_str());
-        }
-      } while (::FindNextFileA(search.get(), &found));
-    }
-  }
-  ::RemoveDirectoryA(dir.c_str());
-}
-
 std::string StandInFolder() { return FolderOf(SelfPath()) + "conform\\"; }
 
 const char* const kStandIns[] = {"notepad.exe", "ParameterManager.dll"};
@@ -194,7 +174,7 @@ std::string PrepareFolder(const Options& options, bool standIns) {
   }
   const auto copy = [&](const std::string& from, const std::string& name) {
     if (!::CopyFileA(from.c_str(), (folder + "\\" + name).c_str(), FALSE)) {
-      RemoveFolder(folder);
+      RemoveTree(folder);
       throw Error("cannot copy " + from + " to " + folder + " (error " +
                   std::to_string(::GetLastError()) + ")");
     }
@@ -209,16 +189,7 @@ std::string PrepareFolder(const Options& options, bool standIns) {
 
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
-  const plchook::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return lines;
-  std::string content;
-  char chunk[4096];
-  DWORD got = 0;
-  while (::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) {
-    content.append(chunk, got);
-  }
+  const std::string content = ReadFileBytes(path);
   std::size_t start = 0;
   while (start < content.size()) {
     const std::size_t end = content.find('\n', start);
@@ -274,7 +245,7 @@ Outcome RunChildProcess(const CheckInfo& check, const Options& options) {
   if (!::CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                         folder.c_str(), &startup, &started)) {
     const DWORD error = ::GetLastError();
-    RemoveFolder(folder);
+    RemoveTree(folder);
     throw Error("cannot start " + program + " (error " + std::to_string(error) + ")");
   }
   const plchook::Process child(started);
@@ -311,6 +282,12 @@ Outcome RunChildProcess(const CheckInfo& check, const Options& options) {
     outcome.status = "fail";
     outcome.reason = "crashed: " + ExceptionName(code) + " (" + crash.substr(0, 8) + " at " +
                      crash.substr(crash.find(' ') + 1) + ")" + during;
+  } else if (outcome.status.empty() && exitCode >= 0xC0000000u) {
+    // Ended by an exception the filter could not report, such as a stack overflow.
+    char code[16];
+    std::snprintf(code, sizeof code, "%08lX", static_cast<unsigned long>(exitCode));
+    outcome.status = "fail";
+    outcome.reason = "crashed: " + ExceptionName(exitCode) + " (" + code + ")" + during;
   } else if (outcome.status.empty()) {
     outcome.status = "fail";
     char code[16];
@@ -319,11 +296,11 @@ Outcome RunChildProcess(const CheckInfo& check, const Options& options) {
   } else {
     outcome.reason = verdict;
   }
-  RemoveFolder(folder);
+  RemoveTree(folder);
   if (Exists(folder)) {
     // A terminated child may keep its files open a moment longer.
     ::Sleep(200);
-    RemoveFolder(folder);
+    RemoveTree(folder);
   }
   return outcome;
 }

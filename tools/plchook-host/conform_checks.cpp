@@ -92,13 +92,12 @@ void CheckLoad(const ChildContext& context, Report& report) {
   constexpr int kCycles = 1000;
   constexpr SIZE_T kMemorySlack = 512 * 1024;
   const auto cycle = [&](int i) {
-    const HMODULE module = ::LoadLibraryA(context.dll.c_str());
-    if (module == nullptr) {
+    const plchook::Module module(::LoadLibraryA(context.dll.c_str()));
+    if (!module) {
       report.Fail("load " + std::to_string(i) + " failed (error " +
                   std::to_string(::GetLastError()) + ")");
       return false;
     }
-    ::FreeLibrary(module);
     return true;
   };
   report.Step("first loads");
