@@ -160,7 +160,7 @@ std::string StandInFolder() { return FolderOf(SelfPath()) + "conform\\"; }
 const char* const kStandIns[] = {"notepad.exe", "ParameterManager.dll"};
 
 // A private folder for one child: this program, the DLL's copy, the stand-ins.
-std::string PrepareFolder(const Options& options, bool standIns) {
+std::string PrepareFolder(const Options& options) {
   char temp[MAX_PATH];
   const DWORD n = ::GetTempPathA(MAX_PATH, temp);
   if (n == 0 || n >= MAX_PATH) throw Error("no temporary folder");
@@ -181,8 +181,9 @@ std::string PrepareFolder(const Options& options, bool standIns) {
   };
   copy(SelfPath(), "plchook-host.exe");
   copy(options.dll, NameOf(options.dll));
-  if (standIns) {
-    for (const char* name : kStandIns) copy(StandInFolder() + name, name);
+  // In every child's folder, so that no hook of any check finds another editor or dialog.
+  for (const char* name : kStandIns) {
+    if (Exists(StandInFolder() + name)) copy(StandInFolder() + name, name);
   }
   return folder;
 }
@@ -222,8 +223,7 @@ std::string ExceptionName(unsigned long code) {
 Outcome RunChildProcess(const CheckInfo& check, const Options& options) {
   Outcome outcome;
   outcome.check = &check;
-  const bool standIns = check.needsStandIns;
-  if (standIns) {
+  if (check.needsStandIns) {
     for (const char* name : kStandIns) {
       if (!Exists(StandInFolder() + name)) {
         outcome.status = "skip";
@@ -232,7 +232,7 @@ Outcome RunChildProcess(const CheckInfo& check, const Options& options) {
       }
     }
   }
-  const std::string folder = PrepareFolder(options, standIns);
+  const std::string folder = PrepareFolder(options);
   const std::string result = folder + "\\conform-result.txt";
   std::string commandLine = "\"" + folder + "\\plchook-host.exe\" conform --child " + check.name +
                             " --dll \"" + NameOf(options.dll) + "\" --seed " +
