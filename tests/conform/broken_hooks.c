@@ -318,6 +318,10 @@ static BSTR dialogResult;
 
 long __cdecl HDllParameterManagerHasOEMInput(char* a1, char* type) {
   (void)a1;
+#ifdef CONFORM_FAULT_CLOBBER_EBX
+  /* EBX changed behind the compiler's back: the caller's value is lost. */
+  __asm__ volatile("movl $0x12345678, %%ebx" : : :);
+#endif
   return type != NULL && (type[0] | 0x20) == 'v';
 }
 
