@@ -41,6 +41,7 @@ struct Scratch {
   std::string pragma = "parameter list subindex=2 MIN=5 MAX=1 value=9";
   std::string text1 = "conform text 1", text2 = "conform text 2";
   std::string listType = "variables";
+  std::string empty;
 };
 
 // The arguments each hook reads, filled as the host fills them; `unread` goes into every
@@ -293,9 +294,11 @@ void CheckJunk(const ChildContext& context, Report& report) {
   for (std::size_t i = 0; i < kHookEntryCount; ++i) {
     const HookEntry& hook = kHookEntries[i];
     if (dll.Find(hook) == nullptr) continue;
-    Args args = OrdinaryArgs(hook, scratch, junk());
+    // A different untouchable address in each unread position.
+    const uintptr_t unread = junk();
+    Args args = OrdinaryArgs(hook, scratch, unread);
     for (uintptr_t& a : args) {
-      if (a == Untouchable(junkIndex - 1)) a = junk();
+      if (a == unread) a = junk();
     }
     for (int extra = 0; extra < 4; ++extra) args.push_back(junk());
     calls.emplace_back(std::string(hook.function) + " with junk in its unread positions and 4 more",
@@ -314,7 +317,7 @@ void CheckJunk(const ChildContext& context, Report& report) {
       {junk(), junk(), 0, P(scratch.path), P(&scratch.size)});
   add("HDllParameterManagerOEMInput", "with a null owner window",
       {0, junk(), junk(), junk(), P(scratch.text1), P(scratch.text2), P(&scratch.result)});
-  add("HDllParameterManagerHasOEMInput", "with an empty list type", {junk(), P(std::string())});
+  add("HDllParameterManagerHasOEMInput", "with an empty list type", {junk(), P(scratch.empty)});
   add("HDllPostCompile", "with nulls", {0, 0, 0});
   if (calls.empty()) {
     report.Skip("no hook exported (see the exports check)");
