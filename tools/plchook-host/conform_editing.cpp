@@ -4,7 +4,7 @@
 
 #include <cstring>
 #include <string>
-#include <thread>
+#include <utility>
 
 #include "conform_support.h"
 
@@ -62,21 +62,32 @@ void Drain() {
 class Watchdog {
  public:
   Watchdog(Report& report, DWORD ms, std::string why)
-      : done_(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
-    thread_ = std::thread([this, &report, ms, why] {
-      if (::WaitForSingleObject(done_.get(), ms) == WAIT_TIMEOUT) report.Abort(why);
-    });
-  }
+      : report_(report),
+        ms_(ms),
+        why_(std::move(why)),
+        done_(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+        thread_(::CreateThread(nullptr, 0, Watch, this, 0, nullptr)) {}
   Watchdog(const Watchdog&) = delete;
   Watchdog& operator=(const Watchdog&) = delete;
   ~Watchdog() {
     ::SetEvent(done_.get());
-    thread_.join();
+    ::WaitForSingleObject(thread_.get(), INFINITE);
   }
 
  private:
+  static DWORD WINAPI Watch(void* self) {
+    auto* watchdog = static_cast<Watchdog*>(self);
+    if (::WaitForSingleObject(watchdog->done_.get(), watchdog->ms_) == WAIT_TIMEOUT) {
+      watchdog->report_.Abort(watchdog->why_);
+    }
+    return 0;
+  }
+
+  Report& report_;
+  DWORD ms_;
+  std::string why_;
   plchook::KernelHandle done_;
-  std::thread thread_;
+  plchook::KernelHandle thread_;
 };
 
 void CheckBoxProperties(TestedDll& dll, Report& report, HWND window) {

@@ -186,10 +186,16 @@ void GuardedBlock::SetReadOnly(bool readOnly) {
   ::VirtualProtect(base_, dataBytes_, readOnly ? PAGE_READONLY : PAGE_READWRITE, &old);
 }
 
+namespace {
+// Reserved once and never committed; the checks run on one thread.
+char* gReserved = nullptr;
+}  // namespace
+
 uintptr_t Untouchable(unsigned index) {
-  static char* const reserved =
-      static_cast<char*>(::VirtualAlloc(nullptr, 1 << 20, MEM_RESERVE, PAGE_NOACCESS));
-  return reinterpret_cast<uintptr_t>(reserved) + 0x1000 + (index % 64) * 0x3333;
+  if (gReserved == nullptr) {
+    gReserved = static_cast<char*>(::VirtualAlloc(nullptr, 1 << 20, MEM_RESERVE, PAGE_NOACCESS));
+  }
+  return reinterpret_cast<uintptr_t>(gReserved) + 0x1000 + (index % 64) * 0x3333;
 }
 
 std::string Hex(uint32_t value) {
