@@ -754,10 +754,10 @@ void CheckProjectFiles(const ChildContext& context, Report& report) {
     deep += "\\ddddddddddddddddddd";
     folder(deep);
   }
-  const std::string deepName(250 - sandbox.Join(deep).size(), 'e');
+  const std::size_t deepLength = sandbox.Join(deep).size();
+  const std::string deepName(deepLength < 249 ? 250 - deepLength : 1, 'e');
   file(deep + "\\" + deepName + "long.ECI");
   file(deep + "\\Deep.pro");
-  ::SetFileAttributesA(sandbox.Join("proj\\Old.ECI").c_str(), FILE_ATTRIBUTE_NORMAL);
   file("proj\\ReadOnly.ECI");
   ::SetFileAttributesA(sandbox.Join("proj\\ReadOnly.ECI").c_str(), FILE_ATTRIBUTE_READONLY);
 
