@@ -39,6 +39,14 @@ foreach(binary "${DLL}" "${HOST}")
   message(STATUS "${name} as shipped: ${size} bytes (${kib} KiB)")
 endforeach()
 
+# The stand-ins plchook-host conform copies into each check's folder, from conform/ beside it.
+file(MAKE_DIRECTORY "${stage}/conform")
+foreach(standin IN LISTS STANDINS)
+  get_filename_component(name "${standin}" NAME)
+  run(${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+      ${OBJCOPY} --strip-all "${standin}" "${stage}/conform/${name}")
+endforeach()
+
 if(DLL_EXCEPTIONS)
   set(UNLOAD_NOTE "Each unload of this build leaves two handles and about 19 KB of memory behind: \
 its statically linked C++ runtime's exception support does not release them. A host that loads \

@@ -16,11 +16,13 @@ add_custom_command(
     -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_BINARY_DIR}/release
     -DNAME=${PLCHOOK_RELEASE_NAME} -DVERSION=${PROJECT_VERSION}
     -DDLL=$<TARGET_FILE:plchook> -DHOST=$<TARGET_FILE:plchook-host>
+    "-DSTANDINS=$<TARGET_FILE:plchook_conform_editor>;$<TARGET_FILE:plchook_conform_dialog>"
     -DOBJCOPY=${PLCHOOK_OBJCOPY} -DZIP=${PLCHOOK_ZIP} -DDLL_EXCEPTIONS=${PLCHOOK_DLL_EXCEPTIONS}
     "-DEXAMPLES=${PLCHOOK_EXAMPLES}"
     -DRELEASE_ZIP=${PLCHOOK_RELEASE_ZIP} -DDEBUG_ZIP=${PLCHOOK_DEBUG_ZIP}
     -P ${PROJECT_SOURCE_DIR}/cmake/make_release.cmake
-  DEPENDS plchook plchook-host ${PROJECT_SOURCE_DIR}/cmake/make_release.cmake
+  DEPENDS plchook plchook-host plchook_conform_editor plchook_conform_dialog
+          ${PROJECT_SOURCE_DIR}/cmake/make_release.cmake
           ${PROJECT_SOURCE_DIR}/packaging/README.md include/plchook.h include/plchook_hooks.hpp
           ${PLCHOOK_EXAMPLES}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}

@@ -5,7 +5,7 @@
 #    name and checksum match too);
 #  - SHA256SUMS lists every file with its right hash;
 #  - the README speaks of what is in the package, not of a build tree;
-#  - the shipped plchook-host runs the shipped DLL.
+#  - the shipped plchook-host runs the shipped DLL, and its conform the shipped stand-ins.
 # Run as: cmake -DZIP=... -DDEBUG_ZIP=... -DNAME=... -DVERSION=... -DDLL=... -DHOST=...
 #              -DOBJCOPY=... -DOBJDUMP=... "-DEXAMPLES=a;b" "-DEMULATOR=..." -DWORK=...
 #              -P check_package.cmake
@@ -43,7 +43,8 @@ if(NOT top STREQUAL "${NAME};${NAME}-debug")
   message(FATAL_ERROR "the archives' top folders are ${top}, expected ${NAME} and ${NAME}-debug")
 endif()
 expect_files("${pkg}" README.md SHA256SUMS plchook.dll plchook-host.exe include/plchook.h
-             include/plchook_hooks.hpp ${EXAMPLES})
+             include/plchook_hooks.hpp conform/notepad.exe conform/ParameterManager.dll
+             ${EXAMPLES})
 expect_files("${dbg}" SHA256SUMS plchook.dll.debug plchook-host.exe.debug)
 
 foreach(tested "${DLL}" "${HOST}")
@@ -125,3 +126,11 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the shipped plchook-host failed on the shipped DLL (${rc}):\n${out}${err}")
 endif()
 message(STATUS "the shipped plchook-host loads the shipped DLL")
+
+# ... and checks it with the stand-ins shipped beside it.
+execute_process(COMMAND ${EMULATOR} "${pkg}/plchook-host.exe" conform --only callconv,editing
+                WORKING_DIRECTORY "${pkg}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "pass  callconv")
+  message(FATAL_ERROR "the shipped conform failed on the shipped DLL (${rc}):\n${out}${err}")
+endif()
+message(STATUS "the shipped conform checks the shipped DLL with the shipped stand-ins")

@@ -1,0 +1,357 @@
+/* A hook DLL for conform's own tests: built once without a fault, where it passes every check, and
+   once per fault with one CONFORM_FAULT_* defined, where exactly one check must fail. Built
+   without the C runtime, which would itself leave handles behind at every unload. */
+#include <stdint.h>
+#include <windows.h>
+
+#define HOOK __declspec(dllexport)
+
+BOOL WINAPI BrokenHooksEntry(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  (void)instance;
+  (void)reason;
+  (void)reserved;
+  return TRUE;
+}
+
+static size_t Length(const char* text) {
+  size_t n = 0;
+  while (text[n] != '\0') ++n;
+  return n;
+}
+
+/* Appends `text` at `*at` in a buffer of `size` bytes; 0 when it does not fit. */
+static int Append(char* buffer, size_t size, size_t* at, const char* text) {
+  size_t n = Length(text);
+  size_t i;
+  if (*at + n >= size) return 0;
+  for (i = 0; i < n; ++i) buffer[*at + i] = text[i];
+  *at += n;
+  buffer[*at] = '\0';
+  return 1;
+}
+
+static int EndsWithEci(const char* name) {
+  size_t n = Length(name);
+  return n >= 4 && name[n - 4] == '.' && (name[n - 3] | 0x20) == 'e' &&
+         (name[n - 2] | 0x20) == 'c' && (name[n - 1] | 0x20) == 'i';
+}
+
+/* ---- fixed answers ---- */
+
+#ifdef CONFORM_FAULT_PLAIN_DECORATED
+HOOK int32_t __cdecl HDllPostCompile(char* a1, int a2, int32_t a3) {
+#else
+int32_t __cdecl HDllPostCompile(char* a1, int a2, int32_t a3) {
+#endif
+  (void)a1;
+  (void)a2;
+  (void)a3;
+  return 0;
+}
+HOOK int32_t __cdecl HDLLPostCompileWithErrors(void) { return 0; }
+HOOK int32_t __cdecl HDllPostCompileECIEx(void) { return 0; }
+HOOK int32_t __cdecl HDllBeforeDownload(void) { return 1; }
+HOOK int32_t __cdecl HDllCheckIECAddress(void) { return 0; }
+HOOK int32_t __cdecl HDllCheckIECAddressEx(void) { return 0; }
+HOOK int32_t __cdecl HDllCheckIECAddressEx2(void) { return 0; }
+HOOK int32_t __cdecl HDllGetIECAddressOffset(void) { return 0; }
+HOOK int32_t __cdecl HDllGetIECAddressInfo(void) { return 0; }
+HOOK int32_t __cdecl HDllConfigureMemory(void) { return 0; }
+
+/* ---- project files ---- */
+
+static char projectPath[256];
+
+#ifdef CONFORM_FAULT_STDCALL
+#define PROJECT_OPEN_CALL __stdcall
+#else
+#define PROJECT_OPEN_CALL __cdecl
+#endif
+
+HOOK int32_t PROJECT_OPEN_CALL HDllProjectOpen(intptr_t a1, const char* path) {
+  size_t at = 0;
+  (void)a1;
+  projectPath[0] = '\0';
+  if (path != NULL && !Append(projectPath, sizeof projectPath, &at, path)) projectPath[0] = '\0';
+  return 1;
+}
+
+/* The folder part of `path`, with its last backslash, into `folder`; 0 when it does not fit. */
+static size_t FolderOf(const char* path, char* folder, size_t size) {
+  size_t n = Length(path), end = 0, i;
+  for (i = 0; i < n; ++i) {
+    if (path[i] == '\\' || path[i] == '/') end = i + 1;
+  }
+  if (end >= size) return (size_t)-1;
+  for (i = 0; i < end; ++i) folder[i] = path[i];
+  folder[end] = '\0';
+  return end;
+}
+
+HOOK int32_t __cdecl HDllGetECIPath(char* buffer) {
+  char pattern[300];
+  size_t at;
+  WIN32_FIND_DATAA found;
+  HANDLE search;
+  int32_t result = 0;
+  if (buffer == NULL) return 0;
+  buffer[0] = '\0';
+  at = FolderOf(projectPath, pattern, 256);
+  if (at == (size_t)-1 || !Append(pattern, 256, &at, "*.ECI")) return 0;
+  search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    char path[256];
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && EndsWithEci(found.cFileName)) {
+      at = FolderOf(projectPath, path, sizeof path);
+      if (at != (size_t)-1 && Append(path, sizeof path, &at, found.cFileName)) {
+        size_t i;
+        for (i = 0; i <= at; ++i) buffer[i] = path[i];
+        result = 1;
+        break;
+      }
+    }
+  } while (FindNextFileA(search, &found));
+#ifndef CONFORM_FAULT_HANDLE_LEAK
+  FindClose(search);
+#endif
+  return result;
+}
+
+HOOK int32_t __cdecl HDllPostCompileECI(intptr_t a1, intptr_t a2, const char* path) {
+  char folder[256], pattern[300], victim[300];
+  const char* stem;
+  size_t at, stemLength, i;
+  WIN32_FIND_DATAA found;
+  HANDLE search;
+  (void)a1;
+  (void)a2;
+  if (path == NULL || Length(path) >= 256) return 0;
+  at = FolderOf(path, folder, sizeof folder);
+  if (at == (size_t)-1) return 0;
+  stem = path + at;
+  for (stemLength = 0; stem[stemLength] != '\0' && stem[stemLength] != '.'; ++stemLength) {
+  }
+  for (i = 0; i <= at; ++i) pattern[i] = folder[i];
+#ifdef CONFORM_FAULT_DELETE_NON_ECI
+  if (!Append(pattern, sizeof pattern, &at, "*")) return 0;
+#else
+  if (!Append(pattern, sizeof pattern, &at, "*.ECI")) return 0;
+#endif
+  search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    int stale = 0;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+#ifndef CONFORM_FAULT_DELETE_NON_ECI
+    if (!EndsWithEci(found.cFileName)) continue;
+#endif
+    for (i = 0; i < stemLength; ++i) {
+      if (found.cFileName[i] != stem[i]) stale = 1;
+    }
+    if (stale) {
+      size_t v = 0;
+      if (Append(victim, sizeof victim, &v, folder) &&
+          Append(victim, sizeof victim, &v, found.cFileName)) {
+        DeleteFileA(victim);
+      }
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return 0;
+}
+
+/* ---- pragma check: one record for a text holding "MIN=", none otherwise ---- */
+
+typedef struct {
+  unsigned char reserved[8];
+  int32_t code;
+  uint8_t flag;
+  char text[523];
+} Record;
+
+HOOK int32_t __cdecl HDllCheckPragma(intptr_t a1, intptr_t a2, intptr_t a3, const char* text,
+                                     int32_t* count, Record* records) {
+  static const char kMessage[] = "MIN= seen";
+  size_t i, n;
+  (void)a1;
+  (void)a2;
+  (void)a3;
+  if (count == NULL || records == NULL) return 1;
+  *count = 0;
+  if (text == NULL) return 1;
+  n = Length(text);
+#ifdef CONFORM_FAULT_TEXT_OVERREAD
+  if (n > 0 && text[n + 1] == '\x7F') return 1;
+#endif
+  for (i = 0; i + 4 <= n; ++i) {
+    if (text[i] == 'M' && text[i + 1] == 'I' && text[i + 2] == 'N' && text[i + 3] == '=') break;
+  }
+  if (i + 4 > n) return 1;
+  records[0].code = 6;
+  records[0].flag = 1;
+  for (i = 0; i < sizeof kMessage; ++i) records[0].text[i] = kMessage[i];
+#ifdef CONFORM_FAULT_RECORD_OVERRUN
+  records[0].text[sizeof kMessage] = '\0';
+#endif
+  *count = 1;
+  return 0;
+}
+
+/* ---- address offset ---- */
+
+HOOK int32_t __cdecl HDllGetIECAddressOffsetEx(intptr_t a1, intptr_t a2, uint32_t letter,
+                                               intptr_t a4, intptr_t a5, const uint16_t* c,
+                                               intptr_t a7, int32_t flag, intptr_t a9,
+                                               int32_t* offset) {
+  (void)a1;
+  (void)a2;
+  (void)a4;
+  (void)a5;
+  (void)a7;
+  (void)a9;
+  switch ((char)(letter & 0xFF)) {
+    case 'B':
+      *offset = c[0];
+      break;
+    case 'W':
+      *offset = flag ? c[0] : c[0] * 2;
+      break;
+    case 'D':
+      *offset = flag ? c[0] : c[0] * 4;
+      break;
+    default:
+#ifdef CONFORM_FAULT_HANG
+      if ((letter & 0xFF) == 'L') {
+        for (;;) Sleep(1000);
+      }
+#endif
+      *offset = (int32_t)c[0] * 8 + c[1];
+  }
+  return 1;
+}
+
+/* ---- box properties ---- */
+
+static const char* pBoxText;
+
+static void WaitForEditor(HANDLE process) {
+  int quit = 0;
+  WPARAM code = 0;
+  MSG message;
+  while (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+    if (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit = 1;
+        code = message.wParam;
+      } else {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+      }
+      continue;
+    }
+#ifndef CONFORM_FAULT_SPIN
+    MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT);
+#endif
+  }
+  if (quit) PostQuitMessage((int)code);
+}
+
+static HANDLE OpenEdited(void) {
+  return CreateFileA("tmp.xml", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+}
+
+HOOK int32_t __cdecl HDllBoxProperties(intptr_t a1, intptr_t a2, const char* text, char* buffer,
+                                       int32_t* size) {
+  HANDLE file;
+  DWORD length, done = 0;
+  (void)a1;
+  (void)a2;
+  if (buffer != NULL) {
+    int32_t n;
+#ifdef CONFORM_FAULT_NULL_CRASH
+    if (Length(text) == 0) return 0;
+#endif
+    if (text == NULL || text != pBoxText || size == NULL || *size < 1) return 0;
+    file = OpenEdited();
+    if (file == INVALID_HANDLE_VALUE) return 2;
+    length = GetFileSize(file, NULL);
+    n = (int32_t)length < *size - 1 ? (int32_t)length : *size - 1;
+    if (!ReadFile(file, buffer, (DWORD)n, &done, NULL)) done = 0;
+    buffer[done] = '\0';
+    CloseHandle(file);
+    return 1;
+  }
+  if (text == NULL || size == NULL) return 0;
+  pBoxText = text;
+  file = CreateFileA("tmp.xml", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  WriteFile(file, text, (DWORD)Length(text), &done, NULL);
+  CloseHandle(file);
+  {
+    STARTUPINFOA startup;
+    PROCESS_INFORMATION started;
+    char commandLine[] = "notepad.exe tmp.xml";
+    GetStartupInfoA(&startup);
+    if (!CreateProcessA(NULL, commandLine, NULL, NULL, FALSE,
+                        CREATE_DEFAULT_ERROR_MODE | NORMAL_PRIORITY_CLASS, NULL, NULL, &startup,
+                        &started)) {
+      return 2;
+    }
+    WaitForEditor(started.hProcess);
+    CloseHandle(started.hProcess);
+    CloseHandle(started.hThread);
+  }
+  file = OpenEdited();
+  if (file == INVALID_HANDLE_VALUE) return 2;
+  length = GetFileSize(file, NULL);
+  CloseHandle(file);
+  *size = (int32_t)length + 1;
+  return 1;
+}
+
+/* ---- parameter manager ---- */
+
+static BSTR dialogResult;
+
+long __cdecl HDllParameterManagerHasOEMInput(char* a1, char* type) {
+  (void)a1;
+#ifdef CONFORM_FAULT_CLOBBER_EBX
+  /* EBX changed behind the compiler's back: the caller's value is lost. */
+  __asm__ volatile("movl $0x12345678, %%ebx" : : :);
+#endif
+  return type != NULL && (type[0] | 0x20) == 'v';
+}
+
+typedef int32_t(__cdecl* ShowDialogFn)(char*, char*, BSTR*);
+
+long __cdecl HDllParameterManagerOEMInput(HWND owner, unsigned long a2, char* a3, char* a4,
+                                          char* text1, char* text2, char** result) {
+  HMODULE library;
+  ShowDialogFn show;
+  int32_t answer;
+  (void)a2;
+  (void)a3;
+  (void)a4;
+  if (dialogResult != NULL) {
+    SysFreeString(dialogResult);
+    dialogResult = NULL;
+  }
+  library = LoadLibraryA("ParameterManager.dll");
+  if (library == NULL) {
+    MessageBoxA(owner, "Could not load library 'ParameterManager.dll' !", "Error", MB_ICONERROR);
+    return 2;
+  }
+  show = (ShowDialogFn)(void (*)(void))GetProcAddress(library, "ShowDialog");
+  if (show == NULL) {
+    FreeLibrary(library);
+    MessageBoxA(owner, "Could not get ProcAddress 'ShowDialog' !", "Error", MB_ICONERROR);
+    return 2;
+  }
+  answer = show(text1, text2, &dialogResult);
+  if (answer == 1 && result != NULL) *result = (char*)dialogResult;
+  FreeLibrary(library);
+  return answer;
+}

@@ -1,0 +1,285 @@
+// The editing check: the box properties' two phases with the stand-in editor, and the parameter
+// manager's input with the stand-in dialog library, both found in the child's own folder.
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "conform_support.h"
+
+namespace plchook_host::conform {
+namespace {
+
+constexpr unsigned char kCanary = 0xCD;
+constexpr std::size_t kFence = 64;
+// A waiting thread that sleeps uses next to nothing; one that polls uses most of a core (under
+// Wine about half of it, the rest going to the server it polls), and still a good part of that
+// when other programs share the processor.
+constexpr double kMostCpuOfAWait = 0.1;
+constexpr DWORD kEditorOpenMs = 1500;
+constexpr DWORD kReturnAfterEditorMs = 20000;
+
+template <class T>
+uintptr_t P(T* pointer) {
+  return reinterpret_cast<uintptr_t>(pointer);
+}
+
+// What the stand-in editor does, read from the environment it inherits.
+void TellEditor(const std::string& steps) {
+  ::SetEnvironmentVariableA("PLCHOOK_CONFORM_EDITOR", steps.c_str());
+}
+
+double ThreadCpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  if (!::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+  const auto seconds = [](const FILETIME& t) {
+    return ((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
+// A window whose every WM_APP posts the next: the queue is never empty while it runs.
+bool gRepost = false;
+int gDispatched = 0;
+LRESULT CALLBACK BusyWindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_APP) {
+    ++gDispatched;
+    if (gRepost) ::PostMessageA(window, WM_APP, 0, 0);
+    return 0;
+  }
+  return ::DefWindowProcA(window, message, w, l);
+}
+
+void Drain() {
+  MSG message;
+  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message != WM_QUIT) ::DispatchMessageA(&message);
+  }
+}
+
+// Ends the child with a failure unless disarmed within `ms`: for a wait that never returns.
+class Watchdog {
+ public:
+  Watchdog(Report& report, DWORD ms, std::string why)
+      : report_(report),
+        ms_(ms),
+        why_(std::move(why)),
+        done_(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+        thread_(::CreateThread(nullptr, 0, Watch, this, 0, nullptr)) {}
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+  ~Watchdog() {
+    ::SetEvent(done_.get());
+    ::WaitForSingleObject(thread_.get(), INFINITE);
+  }
+
+ private:
+  static DWORD WINAPI Watch(void* self) {
+    auto* watchdog = static_cast<Watchdog*>(self);
+    if (::WaitForSingleObject(watchdog->done_.get(), watchdog->ms_) == WAIT_TIMEOUT) {
+      watchdog->report_.Abort(watchdog->why_);
+    }
+    return 0;
+  }
+
+  Report& report_;
+  DWORD ms_;
+  std::string why_;
+  plchook::KernelHandle done_;
+  plchook::KernelHandle thread_;
+};
+
+void CheckBoxProperties(TestedDll& dll, Report& report, HWND window) {
+  const uintptr_t j1 = Untouchable(11), j2 = Untouchable(12);
+  const std::string text = "<box>conform</box>";
+  const std::string edited = "<box>edited by the stand-in editor</box>";
+  int32_t size = -777;
+  const auto edit = [&] {
+    size = -777;
+    return dll.Call("HDllBoxProperties", {j1, j2, P(text.c_str()), 0, P(&size)}, report).value;
+  };
+
+  report.Step("edit phase with the stand-in editor saving a text");
+  TellEditor("write=" + edited);
+  const int32_t answer = edit();
+  if (answer != 1) {
+    report.Fail("edit phase answered " + std::to_string(answer) +
+                " with the stand-in editor (notepad.exe in the current folder) saving a text");
+    return;
+  }
+  if (size != static_cast<int32_t>(edited.size() + 1)) {
+    report.Note("edit phase gave size " + std::to_string(size) + " for a " +
+                std::to_string(edited.size()) + "-byte text");
+  }
+
+  // Each fetch buffer ends at a no-access page, so a byte past its size faults.
+  GuardedBlock block(kFence + edited.size() + 16);
+  const int32_t kCapacities[] = {static_cast<int32_t>(edited.size() + 1),
+                                 static_cast<int32_t>(edited.size() + 16),
+                                 5,
+                                 1,
+                                 0,
+                                 -1};
+  for (const int32_t capacity : kCapacities) {
+    report.Step("fetch phase into a buffer of " + std::to_string(capacity) + " bytes");
+    const std::size_t bytes = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
+    unsigned char* fenced = reinterpret_cast<unsigned char*>(block.Tail(kFence + bytes));
+    std::memset(fenced, kCanary, kFence + bytes);
+    char* buffer = block.Tail(bytes);
+    int32_t given = capacity;
+    dll.Call("HDllBoxProperties", {j1, j2, P(text.c_str()), P(buffer), P(&given)}, report);
+    for (std::size_t i = 0; i < kFence; ++i) {
+      if (fenced[i] != kCanary) {
+        report.Fail("fetch phase with size " + std::to_string(capacity) +
+                    " wrote before the buffer");
+        return;
+      }
+    }
+  }
+
+  report.Step("edit phase while the editor stays open " + std::to_string(kEditorOpenMs) + " ms");
+  TellEditor("sleep=" + std::to_string(kEditorOpenMs));
+  const double cpuBefore = ThreadCpuSeconds();
+  const DWORD start = ::GetTickCount();
+  edit();
+  const double wall = (::GetTickCount() - start) / 1000.0;
+  const double cpu = ThreadCpuSeconds() - cpuBefore;
+  if (wall > 0 && cpu / wall > kMostCpuOfAWait) {
+    report.Fail("the edit phase used " + std::to_string(static_cast<int>(cpu / wall * 100)) +
+                " % of a core while waiting " + std::to_string(wall).substr(0, 4) +
+                " s for the editor (a polling wait; a sleeping one uses almost none)");
+  }
+
+  report.Step("edit phase with a WM_QUIT posted before it");
+  Drain();
+  ::PostQuitMessage(42);
+  TellEditor("sleep=300");
+  edit();
+  MSG quit;
+  if (!::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    report.Fail(
+        "a WM_QUIT posted before the edit phase was gone after it (the host's loop "
+        "would never end)");
+  } else if (quit.wParam != 42) {
+    report.Fail("the WM_QUIT kept by the edit phase carries " + std::to_string(quit.wParam) +
+                ", not the 42 posted");
+  }
+
+  report.Step("edit phase with a message queue that never empties");
+  gRepost = true;
+  gDispatched = 0;
+  ::PostMessageA(window, WM_APP, 0, 0);
+  TellEditor("sleep=300");
+  {
+    const Watchdog watchdog(report, 300 + kReturnAfterEditorMs,
+                            "the edit phase did not return within " +
+                                std::to_string(kReturnAfterEditorMs / 1000) +
+                                " s of the editor's end while the message queue was busy");
+    edit();
+  }
+  gRepost = false;
+  Drain();
+
+  report.Step("edit and fetch phases 10 times, counting handles");
+  TellEditor("write=" + edited);
+  char fetched[128];
+  ExpectNoHandleLeak(
+      report, "edit and fetch phases",
+      [&] {
+        edit();
+        int32_t capacity = sizeof fetched;
+        dll.Call("HDllBoxProperties", {j1, j2, P(text.c_str()), P(fetched), P(&capacity)}, report);
+      },
+      10);
+  report.Step("fetch phases 300 times, counting handles");
+  ExpectNoHandleLeak(report, "fetch phases", [&] {
+    int32_t capacity = sizeof fetched;
+    dll.Call("HDllBoxProperties", {j1, j2, P(text.c_str()), P(fetched), P(&capacity)}, report);
+  });
+}
+
+void CheckOemInput(TestedDll& dll, Report& report) {
+  const std::string text1 = "conform text 1", text2 = "conform text 2";
+  char* result = nullptr;
+  const auto input = [&](const std::string& stored) {
+    ::SetEnvironmentVariableA("PLCHOOK_CONFORM_DIALOG_TEXT", stored.c_str());
+    result = nullptr;
+    return dll
+        .Call("HDllParameterManagerOEMInput",
+              {0, Untouchable(2), Untouchable(3), Untouchable(4), P(text1.c_str()),
+               P(text2.c_str()), P(&result)},
+              report)
+        .value;
+  };
+  report.Step("parameter manager input with the stand-in dialog accepting");
+  const std::string first = "conform dialog result 1";
+  const int32_t answer = input(first);
+  if (answer != 1 || result == nullptr) {
+    report.Fail("parameter manager input answered " + std::to_string(answer) +
+                (result == nullptr ? " and handed out no text" : "") +
+                " with the stand-in dialog accepting (1)");
+    return;
+  }
+  if (::GetModuleHandleA("ParameterManager.dll") != nullptr) {
+    report.Fail("ParameterManager.dll still loaded after the parameter manager input returned");
+  }
+  const std::string held(result, first.size() + 1);
+  if (std::memcmp(held.c_str(), first.c_str(), first.size() + 1) != 0) {
+    report.Fail("the text handed out is not the dialog's result: \"" + Printable(held) + "\"");
+    return;
+  }
+  // Other hooks in between; the text stays valid until the next input call.
+  report.Step("other hooks while the host holds the dialog's result");
+  std::string type = "variables";
+  for (int i = 0; i < 50; ++i) {
+    if (dll.Find("HDllParameterManagerHasOEMInput") != nullptr) {
+      dll.Call("HDllParameterManagerHasOEMInput", {0, P(type.c_str())}, report);
+    }
+  }
+  if (std::memcmp(result, first.c_str(), first.size() + 1) != 0) {
+    report.Fail("the dialog's result changed before the next input call");
+  }
+  report.Step("parameter manager input 300 times, counting handles");
+  ExpectNoHandleLeak(report, "parameter manager inputs", [&] { input("again"); });
+}
+
+}  // namespace
+
+void CheckEditing(const ChildContext& context, Report& report) {
+  TestedDll dll(context.dll);
+  if (!dll.loaded()) {
+    report.Fail("cannot load the DLL (error " + std::to_string(::GetLastError()) + ")");
+    return;
+  }
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = BusyWindowProc;
+  windowClass.hInstance = ::GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "PlchookConformBusy";
+  ::RegisterClassA(&windowClass);
+  const HWND window = ::CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0,
+                                        HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
+  if (window == nullptr || ::GetSystemMetrics(SM_CXSCREEN) == 0) {
+    report.Skip("no display: the editing check needs a window (error " +
+                std::to_string(::GetLastError()) + ")");
+    return;
+  }
+  if (dll.Find("HDllBoxProperties") == nullptr &&
+      dll.Find("HDllParameterManagerOEMInput") == nullptr) {
+    report.Skip("neither HDllBoxProperties nor HDllParameterManagerOEMInput exported");
+    return;
+  }
+  if (dll.Find("HDllBoxProperties") != nullptr) {
+    CheckBoxProperties(dll, report, window);
+  } else {
+    report.Note("HDllBoxProperties not exported, not checked");
+  }
+  if (dll.Find("HDllParameterManagerOEMInput") != nullptr) {
+    CheckOemInput(dll, report);
+  } else {
+    report.Note("HDllParameterManagerOEMInput not exported, not checked");
+  }
+  ::DestroyWindow(window);
+}
+
+}  // namespace plchook_host::conform

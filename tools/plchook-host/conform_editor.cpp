@@ -1,0 +1,42 @@
+// The editor conform provides: copied as notepad.exe into each check's folder, where the search
+// for "notepad.exe" looks first. It does to the file on its command line what
+// PLCHOOK_CONFORM_EDITOR says, a ';'-separated list of steps run in order:
+//   sleep=MS   stay open MS milliseconds
+//   write=TEXT save TEXT as the file's new content
+//   exit=N     end with exit code N
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "win32_handles.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 100;
+  char steps[32768] = {};
+  const DWORD n = ::GetEnvironmentVariableA("PLCHOOK_CONFORM_EDITOR", steps, sizeof steps);
+  std::string rest(steps, n < sizeof steps ? n : 0);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find(';');
+    const std::string step = rest.substr(0, end);
+    rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+    const std::size_t eq = step.find('=');
+    const std::string verb = step.substr(0, eq);
+    const std::string value = eq == std::string::npos ? std::string() : step.substr(eq + 1);
+    if (verb == "sleep") {
+      ::Sleep(static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10)));
+    } else if (verb == "write") {
+      const plchook::FileHandle file(::CreateFileA(argv[1], GENERIC_WRITE,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+      DWORD written = 0;
+      if (!file || !::WriteFile(file.get(), value.data(), static_cast<DWORD>(value.size()),
+                                &written, nullptr)) {
+        return 101;
+      }
+    } else if (verb == "exit") {
+      return std::atoi(value.c_str());
+    }
+  }
+  return 0;
+}
