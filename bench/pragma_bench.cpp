@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "plchook.h"
 #include "pragma/checker.h"
@@ -48,6 +49,28 @@ void BM_CheckShort(benchmark::State& state) { RunChecks(state, pragma_corpus::kS
 void BM_CheckTypical(benchmark::State& state) { RunChecks(state, pragma_corpus::kTypical); }
 void BM_CheckLong(benchmark::State& state) { RunChecks(state, pragma_corpus::Long(64 * 1024)); }
 
+// A few thousand realistic declarations of 80 to 400 bytes, one check each per iteration.
+void BM_CheckCorpus(benchmark::State& state) {
+  static const std::vector<std::string> corpus = pragma_corpus::Declarations(4000);
+  PragmaMessage records[PLCHOOK_PRAGMA_MAX_MESSAGES];
+  int32_t count = 0;
+  std::size_t bytes = 0;
+  for (const std::string& text : corpus) bytes += text.size();
+  const long long before = gAllocations.load();
+  for (auto _ : state) {
+    for (const std::string& text : corpus) {
+      benchmark::DoNotOptimize(plchook::pragma::CheckPragma(text.c_str(), &count, records));
+    }
+    benchmark::ClobberMemory();
+  }
+  const double checks =
+      static_cast<double>(state.iterations()) * static_cast<double>(corpus.size());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+  // items_per_second: checks per second.
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(corpus.size()));
+  state.counters["allocs/check"] = static_cast<double>(gAllocations.load() - before) / checks;
+}
+
 // Linear in the text's length: the same pragma shape from 256 bytes to 64 KiB.
 void BM_CheckBySize(benchmark::State& state) {
   RunChecks(state, pragma_corpus::Long(static_cast<std::size_t>(state.range(0))));
@@ -68,6 +91,7 @@ void BM_FindKeyTypical(benchmark::State& state) {
 BENCHMARK(BM_CheckShort);
 BENCHMARK(BM_CheckTypical);
 BENCHMARK(BM_CheckLong);
+BENCHMARK(BM_CheckCorpus);
 BENCHMARK(BM_CheckBySize)->RangeMultiplier(4)->Range(256, 64 << 10)->Complexity(benchmark::oN);
 BENCHMARK(BM_FindKeyTypical);
 

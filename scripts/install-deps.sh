@@ -11,6 +11,7 @@ packages=(
   clang llvm lld libclang-rt-14-dev
   clang-tools-14 libc++-14-dev libwine-dev:i386 zip
   xvfb xauth
+  locales
 )
 
 sudo_cmd=()
@@ -52,4 +53,16 @@ if [ ! -x "$sarif_tool" ] || [ "$(cat "$sarif_dir/.version" 2>/dev/null)" != "$s
     --no-fund --loglevel=error \
     "@microsoft/sarif-multitool-linux@$sarif_version" >/dev/null
   echo "$sarif_version" > "$sarif_dir/.version"
+fi
+
+# Wine takes the ANSI code page from the locale: the pragma tests also run under ja_JP.UTF-8, which
+# gives code page 932.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+  echo "plchook: generating the locale ja_JP.UTF-8" >&2
+  if grep -q '^# *ja_JP\.UTF-8 UTF-8' /etc/locale.gen; then
+    "${sudo_cmd[@]}" sed -i 's/^# *\(ja_JP\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  elif ! grep -qx 'ja_JP\.UTF-8 UTF-8' /etc/locale.gen; then
+    echo 'ja_JP.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+  fi
+  "${sudo_cmd[@]}" locale-gen >/dev/null
 fi
