@@ -77,9 +77,9 @@ void BM_CheckBySize(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
-// One key search on the typical pragma's folded copy.
+// One key searched alone in the typical pragma, folded while compared.
 void BM_FindKeyTypical(benchmark::State& state) {
-  const plchook::pragma::FoldedText text(pragma_corpus::kTypical);
+  const plchook::pragma::PragmaText text(pragma_corpus::kTypical);
   const long long before = gAllocations.load();
   for (auto _ : state) benchmark::DoNotOptimize(plchook::pragma::FindKeyPos(text, "value="));
   state.counters["allocs/search"] =

@@ -1,4 +1,6 @@
-// Arbitrary bytes as a pragma text: the check must keep the record contract whatever it is given.
+// Arbitrary bytes as a pragma text: the check must keep the record contract whatever it is given,
+// under the build's folding and a double-byte one, and the one-pass key search must find what a
+// search in a folded copy of the whole text finds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "plchook.h"
 #include "pragma/checker.h"
+#include "pragma/double_byte_fold.h"
 #include "pragma/scanner.h"
 #include "pragma/select_text.h"
 
@@ -47,35 +50,45 @@ void RequireRecordText(std::string_view text, std::string_view pragma) {
   std::abort();
 }
 
+constexpr std::string_view kKeys[] = {
+    "parameter list", "subindex=", "instance list", "template=ARRAY", "basesubindex=",
+    "SelectText=\"",  "value='",   "MinIntern=",    "MaxIntern=",     "MIN=",
+    "MAX=",           "value=",
+};
+constexpr plchook::pragma::KeySet kKeySet(kKeys);
+
+int32_t FoldedCopySearch(std::string_view text, std::string_view key,
+                         const plchook::FoldTable& fold) {
+  std::string upperText(text);
+  std::string upperKey(key);
+  plchook::FoldToUpper(upperText.data(), upperText.size(), fold);
+  plchook::FoldToUpper(upperKey.data(), upperKey.size(), fold);
+  const std::size_t at = upperText.find(upperKey);
+  return at == std::string::npos ? -1 : static_cast<int32_t>(at + key.size());
+}
+
 // The scanners again on a copy with no NUL after it, where reading one byte too far is a heap
 // overflow rather than a look at the terminator.
-void ScanWithoutTerminator(std::string_view pragma) {
+void ScanWithoutTerminator(std::string_view pragma, const plchook::FoldTable& fold) {
   std::unique_ptr<char[]> exact(new char[pragma.size() + (pragma.empty() ? 1 : 0)]);
   if (!pragma.empty()) std::memcpy(exact.get(), pragma.data(), pragma.size());
-  const plchook::pragma::FoldedText text(std::string_view(exact.get(), pragma.size()));
+  const plchook::pragma::PragmaText text(std::string_view(exact.get(), pragma.size()), fold);
   std::string_view errText;
   plchook::pragma::CheckSelectText(text, errText);
-  for (std::string_view key : {"MinIntern=", "MAX=", "value=", "subindex="}) {
-    int64_t value = 0;
-    plchook::pragma::ParseNumberValue(text, key, value);
+  const plchook::pragma::KeyPositions found = plchook::pragma::FindKeys(text, kKeySet);
+  for (std::size_t k = 0; k < std::size(kKeys); ++k) {
+    Require(found.at[k] == FoldedCopySearch(pragma, kKeys[k], fold));
+    plchook::pragma::ParseNumberValueAt(text, found.at[k]);
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  // The host's text ends at its first NUL.
-  std::unique_ptr<char[]> text(new char[size + 1]);
-  if (size > 0) std::memcpy(text.get(), data, size);
-  text[size] = '\0';
-  const std::string_view pragma(text.get());
-
-  // Exactly the host's minimum, so a record past it is a heap overflow.
+// Exactly the host's minimum of records, so a record past it is a heap overflow.
+void CheckRecords(const char* text, std::string_view pragma, const plchook::FoldTable& fold) {
   std::unique_ptr<PragmaMessage[]> records(new PragmaMessage[PLCHOOK_PRAGMA_MAX_MESSAGES]);
   std::memset(records.get(), kUntouched, sizeof(PragmaMessage) * PLCHOOK_PRAGMA_MAX_MESSAGES);
   int32_t count = -7;
 
-  const int32_t result = plchook::pragma::CheckPragma(text.get(), &count, records.get());
+  const int32_t result = plchook::pragma::CheckPragmaFolded(text, &count, records.get(), fold);
 
   Require(count >= 0 && count <= PLCHOOK_PRAGMA_MAX_MESSAGES);
   Require(result == (count == 0 ? 1 : 0));
@@ -97,6 +110,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       Require(bytes[b] == kUntouched);
     }
   }
-  ScanWithoutTerminator(pragma);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  // The host's text ends at its first NUL.
+  std::unique_ptr<char[]> text(new char[size + 1]);
+  if (size > 0) std::memcpy(text.get(), data, size);
+  text[size] = '\0';
+  const std::string_view pragma(text.get());
+
+  for (const plchook::FoldTable* fold :
+       {&plchook::ProcessFoldTable(), &plchook_test::DoubleByteFold()}) {
+    CheckRecords(text.get(), pragma, *fold);
+    ScanWithoutTerminator(pragma, *fold);
+  }
   return 0;
 }

@@ -1,14 +1,22 @@
 #include "case_fold.h"
 
 namespace plchook {
+namespace {
 
-void FoldToUpper(char* text, std::size_t length) noexcept {
-  // Written without a branch so that the compiler can fold many bytes at a time.
-  for (std::size_t i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const bool lower = static_cast<unsigned char>(c - 'a') < 26u;
-    text[i] = static_cast<char>(c - (lower ? 'a' - 'A' : 0));
+constexpr FoldTable MakeAsciiTable() noexcept {
+  FoldTable table{};
+  for (int b = 0; b < 256; ++b) {
+    table.single[b] = static_cast<uint8_t>((b >= 'a' && b <= 'z') ? b - ('a' - 'A') : b);
   }
+  table.plainAscii = PlainAscii(table);
+  return table;
 }
+
+constexpr FoldTable kAscii = MakeAsciiTable();
+static_assert(kAscii.plainAscii);
+
+}  // namespace
+
+const FoldTable& ProcessFoldTable() noexcept { return kAscii; }
 
 }  // namespace plchook

@@ -1,6 +1,6 @@
 // The hooks that do work. Each checks what it is handed, calls its subsystem and returns a named
-// result. Every core is noexcept but the pragma check, which can still fail to allocate: Guarded
-// is the one place that catches.
+// result. Every core is noexcept, the pragma check included (it allocates nothing); Guarded is the
+// one place that would catch.
 #include <windows.h>
 
 #include "address/address_offset.h"
@@ -35,8 +35,7 @@ int32_t PLCHOOK_CALL HDllPostCompileECI(PlcHookUnused, PlcHookUnused, const char
 int32_t PLCHOOK_CALL HDllCheckPragma(PlcHookUnused, PlcHookUnused, PlcHookUnused,
                                      const char* pragmaText, int32_t* messageCount,
                                      PragmaMessage* messages) {
-  // Only the copy of a very long text can fail, before any rule: the count is still 0, and the
-  // result agrees with it.
+  // Every text is checked whole, whatever its length; nothing in it can throw.
   return plchook::Guarded(plchook::pragma::kPragmaClean, [&] {
     return plchook::pragma::CheckPragma(pragmaText, messageCount, messages);
   });

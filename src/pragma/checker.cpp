@@ -12,35 +12,34 @@ struct RangeValue {
   bool present = false;
 };
 
-struct RangeKey {
-  FoldedKey key;
-  std::string_view syntaxMessage;
+// Every key the rules look for, found together in one pass.
+enum Key : std::size_t {
+  kParameterList,
+  kSubindex,
+  kInstanceList,
+  kTemplateArray,
+  kBaseSubindex,
+  kSelectText,
+  kStringValue,
+  kMinIntern,  // the range keys, in the order they are read
+  kMaxIntern,
+  kMinExtern,
+  kMaxExtern,
+  kInitValue,
 };
+constexpr std::string_view kKeyTexts[] = {
+    "parameter list", "subindex=",  "instance list", "template=ARRAY", "basesubindex=",
+    kSelectTextKey,   "value='",    "MinIntern=",    "MaxIntern=",     "MIN=",
+    "MAX=",           "value=",
+};
+constexpr KeySet kKeys(kKeyTexts);
+static_assert(kKeys.AllFiltered(), "every key is found by the one pass");
 
 constexpr std::size_t kRangeKeyCount = 5;
-
-// Folded once: the ANSI code page does not change while the process runs.
-struct Keys {
-  FoldedKey parameterList{"parameter list"};
-  FoldedKey subindex{"subindex="};
-  FoldedKey instanceList{"instance list"};
-  FoldedKey templateArray{"template=ARRAY"};
-  FoldedKey baseSubindex{"basesubindex="};
-  FoldedKey stringValue{"value='"};
-  // Read in this order; their syntax messages follow it.
-  RangeKey range[kRangeKeyCount] = {
-      {"MinIntern=", "Wrong syntax for 'MinIntern'"},
-      {"MaxIntern=", "Wrong syntax for 'MaxIntern'"},
-      {"MIN=", "Wrong syntax for 'MinExtern'"},
-      {"MAX=", "Wrong syntax for 'MaxExtern'"},
-      {"value=", "Wrong syntax for 'value'"},
-  };
+constexpr std::string_view kRangeSyntaxMessages[kRangeKeyCount] = {
+    "Wrong syntax for 'MinIntern'", "Wrong syntax for 'MaxIntern'", "Wrong syntax for 'MinExtern'",
+    "Wrong syntax for 'MaxExtern'", "Wrong syntax for 'value'",
 };
-
-const Keys& CheckerKeys() {
-  static const Keys keys;
-  return keys;
-}
 
 constexpr int32_t kCodeList = 1;
 constexpr int32_t kCodeInternalRange = 4;
@@ -49,16 +48,17 @@ constexpr int32_t kCodeValue = 6;
 
 class Findings {
  public:
-  Findings(std::string_view text, PragmaMessage* records) : text_(text), records_(records) {}
+  Findings(std::string_view text, PragmaMessage* records) noexcept
+      : text_(text), records_(records) {}
 
-  void Add(std::string_view message, int32_t code) {
+  void Add(std::string_view message, int32_t code) noexcept {
     if (records_ != nullptr) {
       AddPragmaMessage(text_, count_, records_, message, 1, code);
     } else {
       ++count_;
     }
   }
-  int32_t count() const { return count_; }
+  int32_t count() const noexcept { return count_; }
 
  private:
   std::string_view text_;
@@ -66,34 +66,36 @@ class Findings {
   int32_t count_ = 0;
 };
 
-void CheckLists(const FoldedText& text, const Keys& keys, Findings& findings) {
-  int64_t value = 0;
-  if (FindKeyPos(text, keys.parameterList) >= 0 && ParseNumberValue(text, keys.subindex, value) &&
-      value != 0) {
-    findings.Add("'subindex' muss 0 sein", kCodeList);
+void CheckLists(const PragmaText& text, const KeyPositions& keys, Findings& findings) noexcept {
+  if (keys.at[kParameterList] >= 0) {
+    const NumberValue subindex = ParseNumberValueAt(text, keys.at[kSubindex]);
+    if (subindex.kind == ValueKind::kRead && subindex.value != 0) {
+      findings.Add("'subindex' muss 0 sein", kCodeList);
+    }
   }
-  if (FindKeyPos(text, keys.instanceList) >= 0 && FindKeyPos(text, keys.templateArray) >= 0 &&
-      ParseNumberValue(text, keys.baseSubindex, value) && value != 1) {
-    findings.Add("'basesubindex' muss 1 sein", kCodeList);
+  if (keys.at[kInstanceList] >= 0 && keys.at[kTemplateArray] >= 0) {
+    const NumberValue baseSubindex = ParseNumberValueAt(text, keys.at[kBaseSubindex]);
+    if (baseSubindex.kind == ValueKind::kRead && baseSubindex.value != 1) {
+      findings.Add("'basesubindex' muss 1 sein", kCodeList);
+    }
   }
   std::string_view errText;
-  const int32_t listResult = CheckSelectText(text, errText);
+  const int32_t listResult = CheckSelectText(text, keys.at[kSelectText], errText);
   if (listResult > 0) findings.Add(errText, listResult);
 }
 
-void CheckRanges(const FoldedText& text, const Keys& keys, Findings& findings) {
+void CheckRanges(const PragmaText& text, const KeyPositions& keys, Findings& findings) noexcept {
   // A quoted string value has no range to lie in.
-  if (FindKeyPos(text, keys.stringValue) >= 0) return;
+  if (keys.at[kStringValue] >= 0) return;
 
   RangeValue values[kRangeKeyCount];
   for (std::size_t i = 0; i < kRangeKeyCount; ++i) {
-    int64_t value = 0;
-    if (ParseNumberValue(text, keys.range[i].key, value)) {
-      values[i] = {value, true};
-    } else if (value != kValueAbsent) {
-      // Malformed: reported, then left out of the comparisons, where the reader's status would
-      // stand in for a bound.
-      findings.Add(keys.range[i].syntaxMessage, kCodeValue);
+    const NumberValue read = ParseNumberValueAt(text, keys.at[kMinIntern + i]);
+    if (read.kind == ValueKind::kRead) {
+      values[i] = {read.value, true};
+    } else if (read.kind != ValueKind::kAbsent) {
+      // Malformed: reported, and left out of the comparisons.
+      findings.Add(kRangeSyntaxMessages[i], kCodeValue);
     }
   }
   const RangeValue& minIntern = values[0];
@@ -136,11 +138,18 @@ void AddPragmaMessage(std::string_view pragmaText, int32_t& count, PragmaMessage
   ++count;
 }
 
-int32_t CheckPragma(const char* pragmaText, int32_t* messageCount, PragmaMessage* messages) {
+int32_t CheckPragma(const char* pragmaText, int32_t* messageCount,
+                    PragmaMessage* messages) noexcept {
+  return CheckPragmaFolded(pragmaText, messageCount, messages, ProcessFoldTable());
+}
+
+int32_t CheckPragmaFolded(const char* pragmaText, int32_t* messageCount,
+                          PragmaMessage* messages, const FoldTable& fold) noexcept {
   if (messageCount != nullptr) *messageCount = 0;
-  const FoldedText text(pragmaText != nullptr ? std::string_view(pragmaText) : std::string_view());
+  const PragmaText text(pragmaText != nullptr ? std::string_view(pragmaText) : std::string_view(),
+                        fold);
   Findings findings(text.text(), messages);
-  const Keys& keys = CheckerKeys();
+  const KeyPositions keys = FindKeys(text, kKeys);
   CheckLists(text, keys, findings);
   CheckRanges(text, keys, findings);
   if (messageCount != nullptr) *messageCount = findings.count();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "case_fold.h"
 #include "plchook.h"
 
 namespace plchook::pragma {
@@ -21,7 +22,11 @@ void AddPragmaMessage(std::string_view pragmaText, int32_t& count, PragmaMessage
 
 // The whole check behind HDllCheckPragma: 1 when nothing was found, else 0. A null text is an
 // empty one. A null count is not written; with null records the findings are counted, not stored.
-int32_t CheckPragma(const char* pragmaText, int32_t* messageCount, PragmaMessage* messages);
+int32_t CheckPragma(const char* pragmaText, int32_t* messageCount,
+                    PragmaMessage* messages) noexcept;
+// The same under a given folding, for tests of other code pages than the process's.
+int32_t CheckPragmaFolded(const char* pragmaText, int32_t* messageCount,
+                          PragmaMessage* messages, const FoldTable& fold) noexcept;
 
 }  // namespace plchook::pragma
 

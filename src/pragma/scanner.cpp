@@ -1,17 +1,16 @@
 #include "pragma/scanner.h"
 
-#include <cstring>
 #include <limits>
-#include <string>
 
-#include "case_fold.h"
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define PLCHOOK_SEARCH_SSE2 1
-#endif
+#include "pragma/simd.h"
 
 namespace plchook::pragma {
+
+// FindKeys, with the set's internals at hand.
+struct KeySearch {
+  static KeyPositions Run(const PragmaText& text, const KeySet& set) noexcept;
+};
+
 namespace {
 
 enum class NumberState { Start, Quoted, Signed, Digits, QuotedDigits, QuotedSigned };
@@ -23,69 +22,110 @@ bool IsSign(char c) noexcept { return c == '+' || c == '-'; }
 // The character at `p`, or NUL at the end: the end reads as one more "other" character.
 char At(std::string_view s, std::size_t p) noexcept { return p < s.size() ? s[p] : '\0'; }
 
-bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return false;
+uint8_t ByteAt(std::string_view s, std::size_t p) noexcept { return static_cast<uint8_t>(s[p]); }
+
+uint8_t AsciiUpper(uint8_t c) noexcept {
+  return static_cast<uint8_t>(c - (static_cast<uint8_t>(c - 'a') < 26u ? 'a' - 'A' : 0));
+}
+
+// A key's end as the host's 32-bit position; a text that long cannot be asked about.
+int32_t ToPosition(std::size_t end) noexcept {
+  if (end > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return -1;
+  return static_cast<int32_t>(end);
+}
+
+// The folded text from a position on, one byte per Next().
+class FoldCursor {
+ public:
+  // Where `at` may lie inside a character, its boundaries are found from the nearest byte before it
+  // that leads no character: such a byte ends one.
+  FoldCursor(const PragmaText& text, std::size_t at) noexcept
+      : text_(text.text()), table_(&text.fold()), position_(at) {
+    if (at >= text_.size() || at == 0) return;
+    std::size_t start = at;
+    while (start > 0 && table_->row[ByteAt(text_, start - 1)] != 0) --start;
+    std::size_t p = start;
+    while (p < at) p += PairAt(p) != 0 ? 2 : 1;
+    if (p > at) pendingTrail_ = PairAt(at - 1) & 0xFF;  // `at` is that character's trail byte
+  }
+
+  bool AtEnd() const noexcept { return position_ >= text_.size(); }
+
+  // The folded byte at the cursor's position; not at the end.
+  uint8_t Next() noexcept {
+    if (pendingTrail_ >= 0) {
+      const uint8_t trail = static_cast<uint8_t>(pendingTrail_);
+      pendingTrail_ = -1;
+      ++position_;
+      return trail;
+    }
+    const uint16_t pair = PairAt(position_);
+    if (pair != 0) {
+      pendingTrail_ = pair & 0xFF;
+      ++position_;
+      return static_cast<uint8_t>(pair >> 8);
+    }
+    return table_->single[ByteAt(text_, position_++)];
+  }
+
+ private:
+  // The folded double-byte character that begins at `p`, or 0.
+  uint16_t PairAt(std::size_t p) const noexcept {
+    const uint8_t row = table_->row[ByteAt(text_, p)];
+    if (row == 0 || p + 1 >= text_.size()) return 0;
+    return table_->pairs[row - 1][ByteAt(text_, p + 1)];
+  }
+
+  std::string_view text_;
+  const FoldTable* table_;
+  std::size_t position_;
+  int pendingTrail_ = -1;
+};
+
+// Under a plain-ASCII table a match of an ASCII word can begin at a trail byte, but every byte
+// after its first is a byte below 0x80 standing for itself: a trail byte would follow a lead byte,
+// whose fold is never ASCII. So the rest is compared on the raw bytes, and only a first byte right
+// after a possible lead byte needs the character boundaries.
+uint8_t FirstFoldedForAscii(const PragmaText& text, std::size_t s) noexcept {
+  const std::string_view raw = text.text();
+  if (s > 0 && text.fold().row[ByteAt(raw, s - 1)] != 0) return FoldCursor(text, s).Next();
+  // A byte above 0x7F stays above it, which is all a comparison with ASCII can tell.
+  return AsciiUpper(ByteAt(raw, s));
+}
+
+// Whether raw[s + 1, s + size) raised as ASCII is upper[1, size); needs s + size <= raw's size.
+bool RestMatches(std::string_view raw, std::size_t s, const char* upper,
+                 std::size_t size) noexcept {
+#ifdef PLCHOOK_SSE2
+  if (s + 16 <= raw.size()) {
+    const __m128i folded = simd::AsciiUpper(simd::Load(raw.data() + s));
+    const __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper));
+    const unsigned rest = ((1u << size) - 1) & ~1u;
+    return (simd::Mask(_mm_cmpeq_epi8(folded, want)) & rest) == rest;
+  }
+#endif
+  for (std::size_t i = 1; i < size; ++i) {
+    if (AsciiUpper(ByteAt(raw, s + i)) != static_cast<uint8_t>(upper[i])) return false;
   }
   return true;
 }
 
-#ifdef PLCHOOK_SEARCH_SSE2
-// The first of the sixteen positions from `i` where `key` occurs, or npos. Reads hay[i, i + m +
-// 15).
-std::size_t FindInBlock(const char* hay, std::size_t i, std::string_view key, __m128i firstBytes,
-                        __m128i lastBytes) noexcept {
-  const std::size_t m = key.size();
-  const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i));
-  const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + m - 1));
-  unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_and_si128(_mm_cmpeq_epi8(atFirst, firstBytes), _mm_cmpeq_epi8(atLast, lastBytes))));
-  for (std::size_t bit = 0; mask != 0; ++bit, mask >>= 1) {
-    if ((mask & 1u) != 0 && SameBytes(hay + i + bit + 1, key.data() + 1, m - 1)) return i + bit;
-  }
-  return std::string_view::npos;
-}
-#endif
-
-// First occurrence of `key` in `hay`. A candidate must match the key's first and last byte before
-// the rest is compared, which in pragma texts leaves very few candidates; with SSE2 sixteen
-// positions are filtered at once.
-std::size_t FindFirst(std::string_view hay, std::string_view key) noexcept {
-  const std::size_t n = hay.size();
-  const std::size_t m = key.size();
-  if (m == 0) return 0;
-  if (m > n) return std::string_view::npos;
-  std::size_t i = 0;
-#ifdef PLCHOOK_SEARCH_SSE2
-  if (n >= m + 15) {
-    const __m128i firstBytes = _mm_set1_epi8(key[0]);
-    const __m128i lastBytes = _mm_set1_epi8(key[m - 1]);
-    for (; i + m + 15 <= n; i += 16) {
-      const std::size_t found = FindInBlock(hay.data(), i, key, firstBytes, lastBytes);
-      if (found != std::string_view::npos) return found;
+// Whether the folded text at `s` begins with `word`, which is ASCII and upper case.
+bool FoldedStartsWith(const PragmaText& text, std::size_t s, std::string_view word) noexcept {
+  const std::string_view raw = text.text();
+  if (s > raw.size() || word.size() > raw.size() - s) return false;
+  if (word.empty()) return true;
+  if (text.fold().plainAscii) {
+    for (std::size_t i = 1; i < word.size(); ++i) {
+      if (AsciiUpper(ByteAt(raw, s + i)) != static_cast<uint8_t>(word[i])) return false;
     }
-    // The positions left over: one more block ending at the text's end, overlapping the last.
-    if (i + m <= n) return FindInBlock(hay.data(), n - m - 15, key, firstBytes, lastBytes);
-    return std::string_view::npos;
+    return FirstFoldedForAscii(text, s) == static_cast<uint8_t>(word[0]);
   }
-#endif
-  for (; i + m <= n; ++i) {
-    if (hay[i] == key[0] && hay[i + m - 1] == key[m - 1] &&
-        SameBytes(hay.data() + i + 1, key.data() + 1, m - 1)) {
-      return i;
-    }
+  FoldCursor folded(text, s);
+  for (char c : word) {
+    if (folded.Next() != static_cast<uint8_t>(c)) return false;
   }
-  return std::string_view::npos;
-}
-
-int32_t SearchFolded(std::string_view upper, std::string_view foldedKey) noexcept {
-  const std::size_t found = FindFirst(upper, foldedKey);
-  if (found == std::string_view::npos) return -1;
-  // Positions are the host's 32-bit integers; a text that long cannot be asked about.
-  if (found > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) - foldedKey.size()) {
-    return -1;
-  }
-  return static_cast<int32_t>(found + foldedKey.size());
+  return true;
 }
 
 // An optional sign and decimal digits from `start`, saturating at the 64-bit limits as a standard
@@ -113,44 +153,106 @@ int64_t Convert(std::string_view s, std::size_t start) noexcept {
 
 }  // namespace
 
-FoldedText::FoldedText(std::string_view text) : text_(text), upper_(inline_) {
-  if (text.size() > kInlineSize) {
-    heap_.reset(new char[text.size()]);
-    upper_ = heap_.get();
+int32_t FindKeyPos(const PragmaText& text, std::string_view key) noexcept {
+  const std::size_t n = text.text().size();
+  const std::size_t m = key.size();
+  if (m == 0) return 0;
+  if (m > n) return -1;
+  const PragmaText keyText(key, text.fold());
+  FoldCursor start(text, 0);
+  for (std::size_t s = 0; s + m <= n; ++s) {
+    FoldCursor here = start;
+    FoldCursor wanted(keyText, 0);
+    std::size_t matched = 0;
+    while (matched < m && here.Next() == wanted.Next()) ++matched;
+    if (matched == m) return ToPosition(s + m);
+    start.Next();
   }
-  if (!text.empty()) {
-    std::memcpy(upper_, text.data(), text.size());
-    FoldToUpper(upper_, text.size());
-  }
+  return -1;
 }
 
-FoldedKey::FoldedKey(std::string_view key) noexcept
-    : key_(key), folded_(key.size() <= kInlineSize) {
-  if (folded_ && !key.empty()) {
-    std::memcpy(upper_, key.data(), key.size());
-    FoldToUpper(upper_, key.size());
+KeyPositions KeySearch::Run(const PragmaText& text, const KeySet& set) noexcept {
+  KeyPositions result;
+  for (int32_t& at : result.at) at = -1;
+  // Without plain ASCII folding the raw bytes tell nothing: every key gets a pass of its own.
+  unsigned pending = text.fold().plainAscii ? set.filtered_ : 0u;
+  for (std::size_t k = 0; k < set.count_; ++k) {
+    if ((pending & (1u << k)) == 0) result.at[k] = FindKeyPos(text, set.keys_[k].text);
   }
+  const std::string_view raw = text.text();
+  const std::size_t n = raw.size();
+
+  // An '=' or a space with its qualifier at `j`: the keys anchored there whose byte before the
+  // anchor fits. Each key's candidates come in the order of their start, so the first match is
+  // the first occurrence.
+  auto candidate = [&](std::size_t j) {
+    if (j == 0) return;
+    const int anchor = ByteAt(raw, j) == '=' ? KeySet::kEquals : KeySet::kSpace;
+    unsigned keys = set.byPrevious_[anchor][ByteAt(raw, j - 1)] & pending;
+    while (keys != 0) {
+      const unsigned k = simd::LowestBit(keys);
+      keys &= keys - 1;
+      const KeySet::Key& key = set.keys_[k];
+      const std::size_t size = key.text.size();
+      if (j < key.anchor) continue;
+      const std::size_t s = j - key.anchor;
+      if (s + size > n) {
+        pending &= ~(1u << k);  // every later start lies further right
+        continue;
+      }
+      if (RestMatches(raw, s, key.upper, size) &&
+          FirstFoldedForAscii(text, s) == static_cast<uint8_t>(key.upper[0])) {
+        result.at[k] = ToPosition(s + size);
+        pending &= ~(1u << k);
+      }
+    }
+  };
+  const uint8_t qualifier = static_cast<uint8_t>(set.qualifier_ | 0x20);
+  std::size_t i = 0;
+#ifdef PLCHOOK_SSE2
+  const __m128i equals = _mm_set1_epi8('=');
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i lowerQualifier = _mm_set1_epi8(static_cast<char>(qualifier));
+  const __m128i caseBit = _mm_set1_epi8(0x20);
+  for (; pending != 0 && i + 17 <= n; i += 16) {
+    const __m128i block = simd::Load(raw.data() + i);
+    unsigned found = 0;
+    if ((pending & set.equalsKeys_) != 0) found = simd::Mask(_mm_cmpeq_epi8(block, equals));
+    if ((pending & set.spaceKeys_) != 0) {
+      const __m128i next = _mm_or_si128(simd::Load(raw.data() + i + 1), caseBit);
+      found |= simd::Mask(_mm_and_si128(_mm_cmpeq_epi8(block, space),
+                                        _mm_cmpeq_epi8(next, lowerQualifier)));
+    }
+    while (found != 0) {
+      candidate(i + simd::LowestBit(found));
+      found &= found - 1;
+    }
+  }
+#endif
+  for (; pending != 0 && i < n; ++i) {
+    const uint8_t c = ByteAt(raw, i);
+    if ((c == '=' && (pending & set.equalsKeys_) != 0) ||
+        (c == ' ' && (pending & set.spaceKeys_) != 0 && i + 1 < n &&
+         (ByteAt(raw, i + 1) | 0x20) == qualifier)) {
+      candidate(i);
+    }
+  }
+  return result;
 }
 
-int32_t FindKeyPos(const FoldedText& text, const FoldedKey& key) {
-  if (key.folded()) return SearchFolded(text.upper(), key.upper());
-  std::string upper(key.key());
-  FoldToUpper(upper.data(), upper.size());
-  return SearchFolded(text.upper(), upper);
+KeyPositions FindKeys(const PragmaText& text, const KeySet& keys) noexcept {
+  return KeySearch::Run(text, keys);
 }
 
-bool ParseBoolValue(const FoldedText& text, int32_t& position, int64_t& value) noexcept {
+bool ParseBoolValue(const PragmaText& text, int32_t& position, int64_t& value) noexcept {
   if (position < 0) return false;
-  const std::string_view upper = text.upper();
   const std::size_t p = static_cast<std::size_t>(position);
-  if (p > upper.size()) return false;
-  const std::string_view rest = upper.substr(p);
-  if (rest.substr(0, 4) == "TRUE") {
+  if (FoldedStartsWith(text, p, "TRUE")) {
     value = 1;
     position += 3;
     return true;
   }
-  if (rest.substr(0, 5) == "FALSE") {
+  if (FoldedStartsWith(text, p, "FALSE")) {
     value = 0;
     position += 4;
     return true;
@@ -158,22 +260,19 @@ bool ParseBoolValue(const FoldedText& text, int32_t& position, int64_t& value) n
   return false;
 }
 
-bool ParseNumberValue(const FoldedText& text, const FoldedKey& key, int64_t& value) {
-  const int32_t found = FindKeyPos(text, key);
-  if (found < 0) {
-    value = kValueAbsent;
-    return false;
-  }
+NumberValue ParseNumberValueAt(const PragmaText& text, int32_t start) noexcept {
+  constexpr NumberValue kMalformed = {ValueKind::kMalformed, 0};
+  if (start < 0) return {ValueKind::kAbsent, 0};
   const std::string_view s = text.text();
-  std::size_t start = static_cast<std::size_t>(found);
+  std::size_t valueStart = static_cast<std::size_t>(start);
   NumberState state = NumberState::Start;
-  for (std::size_t p = start;; ++p) {
+  for (std::size_t p = valueStart;; ++p) {
     const char c = At(s, p);
     switch (state) {
       case NumberState::Start:
         if (c == '"') {
           state = NumberState::Quoted;
-          start = p + 1;
+          valueStart = p + 1;
         } else if (IsSign(c)) {
           state = NumberState::Signed;
         } else if (IsDigit(c)) {
@@ -181,62 +280,39 @@ bool ParseNumberValue(const FoldedText& text, const FoldedKey& key, int64_t& val
         } else {
           int32_t at = static_cast<int32_t>(p);
           int64_t keyword = 0;
-          if (ParseBoolValue(text, at, keyword)) {
-            value = keyword;
-            return true;
-          }
-          value = 1;
-          return false;
+          if (ParseBoolValue(text, at, keyword)) return {ValueKind::kRead, keyword};
+          return kMalformed;
         }
         break;
       case NumberState::Quoted:
-        if (c == '"') {
-          value = 0;  // empty quotes
-          return false;
-        } else if (IsSign(c)) {
+        if (c == '"') return {ValueKind::kEmptyQuotes, 0};
+        if (IsSign(c)) {
           state = NumberState::QuotedSigned;
         } else if (IsDigit(c)) {
           state = NumberState::QuotedDigits;
         } else {
           int32_t at = static_cast<int32_t>(p);
           int64_t keyword = 0;
-          if (ParseBoolValue(text, at, keyword)) {
-            // Without its closing quote the keyword's own value is left as the status.
-            value = keyword;
-            return At(s, static_cast<std::size_t>(at) + 1) == '"';
+          if (!ParseBoolValue(text, at, keyword)) return kMalformed;
+          if (At(s, static_cast<std::size_t>(at) + 1) != '"') {
+            return {ValueKind::kUnclosedBoolean, keyword};
           }
-          value = 1;
-          return false;
+          return {ValueKind::kRead, keyword};
         }
         break;
       case NumberState::Signed:
-        if (!IsDigit(c)) {
-          value = 1;
-          return false;
-        }
+        if (!IsDigit(c)) return kMalformed;
         state = NumberState::Digits;
         break;
       case NumberState::Digits:
-        if (!IsDigit(c)) {
-          value = Convert(s, start);
-          return true;
-        }
+        if (!IsDigit(c)) return {ValueKind::kRead, Convert(s, valueStart)};
         break;
       case NumberState::QuotedDigits:
-        if (c == '"') {
-          value = Convert(s, start);
-          return true;
-        }
-        if (!IsDigit(c)) {
-          value = 1;
-          return false;
-        }
+        if (c == '"') return {ValueKind::kRead, Convert(s, valueStart)};
+        if (!IsDigit(c)) return kMalformed;
         break;
       case NumberState::QuotedSigned:
-        if (!IsDigit(c)) {
-          value = 1;
-          return false;
-        }
+        if (!IsDigit(c)) return kMalformed;
         state = NumberState::QuotedDigits;
         break;
     }

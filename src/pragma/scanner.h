@@ -3,70 +3,146 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
+
+#include "case_fold.h"
 
 namespace plchook::pragma {
 
-// What a failed ParseNumberValue leaves in its value: kValueAbsent when the key is not in the
-// text; any other status (0 or 1) means the key is there with a malformed value.
-constexpr int64_t kValueAbsent = 2;
-
-// A pragma text beside its upper-case copy of the same byte length, folded once per check so that
-// no key search copies or allocates. Positions found in the copy are used in the text itself.
-class FoldedText {
+// A pragma text and the folding its keys are found under. Positions are byte indexes into the
+// text. "The folded text" below is the text folded as a whole by the table (same length, so its
+// positions are the text's); it is never made: bytes are folded where they are compared.
+class PragmaText {
  public:
-  explicit FoldedText(std::string_view text);
-  FoldedText(const FoldedText&) = delete;
-  FoldedText& operator=(const FoldedText&) = delete;
+  explicit PragmaText(std::string_view text,
+                      const FoldTable& fold = ProcessFoldTable()) noexcept
+      : text_(text), fold_(&fold) {}
 
   std::string_view text() const noexcept { return text_; }
-  std::string_view upper() const noexcept { return std::string_view(upper_, text_.size()); }
+  const FoldTable& fold() const noexcept { return *fold_; }
 
  private:
-  // Typical pragmas are a few hundred bytes; only longer ones cost one allocation.
-  static constexpr std::size_t kInlineSize = 1024;
-
   std::string_view text_;
-  std::unique_ptr<char[]> heap_;
-  char* upper_;
-  char inline_[kInlineSize];
+  const FoldTable* fold_;
 };
 
-// A key's upper-case copy. Implicit, so that a literal serves as a key; the checker folds its own
-// keys once and reuses them.
-class FoldedKey {
- public:
-  FoldedKey(std::string_view key) noexcept;  // NOLINT(google-explicit-constructor)
-  FoldedKey(const char* key) noexcept        // NOLINT(google-explicit-constructor)
-      : FoldedKey(std::string_view(key)) {}
+// The position just after the first occurrence of the folded `key` in the folded text, or -1. A
+// plain substring search: `subindex=` is found inside `basesubindex=`, and an occurrence may begin
+// at a trail byte. Costs up to the text's length times the key's; the checker uses FindKeys.
+int32_t FindKeyPos(const PragmaText& text, std::string_view key) noexcept;
 
-  std::string_view key() const noexcept { return key_; }
-  // False for a key longer than the inline copy holds; FindKeyPos folds such a key itself.
-  bool folded() const noexcept { return folded_; }
-  std::string_view upper() const noexcept {
-    return folded_ ? std::string_view(upper_, key_.size()) : std::string_view();
+// A fixed set of up to 16 keys that FindKeys finds in one pass over the text. A key of 2 to 16
+// ASCII bytes with an '=' after its first byte, or else a space followed by a letter (the same
+// letter for every such key), is found through that byte; any other key costs a FindKeyPos pass.
+class KeySet {
+ public:
+  static constexpr std::size_t kMaxKeys = 16;
+  static constexpr std::size_t kMaxFilteredSize = 16;
+
+  template <std::size_t N>
+  constexpr explicit KeySet(const std::string_view (&keys)[N]) noexcept {
+    static_assert(N <= kMaxKeys, "too many keys for one set");
+    for (std::size_t i = 0; i < N; ++i) Add(keys[i]);
   }
 
- private:
-  static constexpr std::size_t kInlineSize = 32;
+  constexpr std::size_t size() const noexcept { return count_; }
+  // Every key is found by the one pass, none by a pass of its own.
+  constexpr bool AllFiltered() const noexcept { return filtered_ == (1u << count_) - 1; }
 
-  std::string_view key_;
-  bool folded_;
-  char upper_[kInlineSize];
+ private:
+  friend struct KeySearch;
+
+  enum Anchor : uint8_t { kEquals, kSpace };
+
+  struct Key {
+    std::string_view text;
+    alignas(16) char upper[kMaxFilteredSize] = {};
+    uint8_t anchor = 0;  // offset of the '=' or the space
+  };
+
+  static constexpr char Upper(char c) noexcept {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+  }
+  static constexpr bool IsLetter(char c) noexcept { return Upper(c) >= 'A' && Upper(c) <= 'Z'; }
+
+  constexpr void Add(std::string_view text) noexcept {
+    const std::size_t index = count_++;
+    Key& key = keys_[index];
+    key.text = text;
+    if (text.size() < 2 || text.size() > kMaxFilteredSize) return;
+    std::size_t equals = 0;
+    std::size_t space = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (static_cast<unsigned char>(c) >= 0x80) return;
+      key.upper[i] = Upper(c);
+      if (i == 0) continue;
+      if (c == '=' && equals == 0) equals = i;
+      if (c == ' ' && space == 0 && i + 1 < text.size() && IsLetter(text[i + 1]) &&
+          (qualifier_ == 0 || qualifier_ == Upper(text[i + 1]))) {
+        space = i;
+      }
+    }
+    const Anchor anchor = equals != 0 ? kEquals : kSpace;
+    const std::size_t at = equals != 0 ? equals : space;
+    if (at == 0) return;
+    if (anchor == kSpace) qualifier_ = key.upper[at + 1];
+    key.anchor = static_cast<uint8_t>(at);
+    const uint16_t bit = static_cast<uint16_t>(1u << index);
+    filtered_ |= bit;
+    (anchor == kEquals ? equalsKeys_ : spaceKeys_) |= bit;
+    // The byte before the anchor lies inside the key unless the key begins there; then every byte
+    // may precede the anchor, a trail byte included.
+    for (int b = 0; b < 256; ++b) {
+      if (at == 1 || Upper(static_cast<char>(b)) == key.upper[at - 1]) byPrevious_[anchor][b] |= bit;
+    }
+  }
+
+  Key keys_[kMaxKeys] = {};
+  std::size_t count_ = 0;
+  uint16_t filtered_ = 0;
+  uint16_t equalsKeys_ = 0;
+  uint16_t spaceKeys_ = 0;
+  char qualifier_ = 0;  // the letter after the space of space-anchored keys, upper case
+  // By anchor, then the byte before it in the text: the keys an anchor there may belong to.
+  uint16_t byPrevious_[2][256] = {};
 };
 
-// The position just after the first occurrence of `key` in the text, whatever the case of either,
-// or -1. A plain substring search: `subindex=` is found inside `basesubindex=`.
-int32_t FindKeyPos(const FoldedText& text, const FoldedKey& key);
+// FindKeyPos of every key of a set, by the key's index in the set.
+struct KeyPositions {
+  int32_t at[KeySet::kMaxKeys];
+};
+KeyPositions FindKeys(const PragmaText& text, const KeySet& keys) noexcept;
 
-// TRUE (value 1) or FALSE (value 0) at `position`, compared by their beginning only, so TRUEX is
-// TRUE. On a match `position` moves to the keyword's last letter; otherwise nothing changes.
-bool ParseBoolValue(const FoldedText& text, int32_t& position, int64_t& value) noexcept;
+// TRUE (value 1) or FALSE (value 0) at `position` in the folded text, compared by their beginning
+// only, so TRUEX is TRUE. On a match `position` moves to the keyword's last letter; otherwise
+// nothing changes.
+bool ParseBoolValue(const PragmaText& text, int32_t& position, int64_t& value) noexcept;
 
-// The number or boolean right after `key`, plain or in double quotes. False leaves a status in
-// `value`: kValueAbsent, or 0/1 for a malformed value. No whitespace is skipped.
-bool ParseNumberValue(const FoldedText& text, const FoldedKey& key, int64_t& value);
+// What reading the value after a key gave.
+enum class ValueKind : uint8_t {
+  kRead,             // a number, or a boolean read as 1 or 0
+  kAbsent,           // the key is not in the text
+  kEmptyQuotes,      // "" after the key
+  kUnclosedBoolean,  // a quoted TRUE or FALSE without its closing quote right after it
+  kMalformed,        // anything else that is neither number nor boolean
+};
+
+struct NumberValue {
+  ValueKind kind;
+  // When read, the value; after an unclosed boolean, the keyword's value all the same; else 0.
+  int64_t value;
+};
+
+// The number or boolean at `start`, which is where a key ends (a FindKeyPos result; -1 is an absent
+// key): digits with an optional sign, or a boolean, plain or in double quotes. No whitespace is
+// skipped; a number beyond 64 bits saturates.
+NumberValue ParseNumberValueAt(const PragmaText& text, int32_t start) noexcept;
+
+// The value after the first occurrence of `key`.
+inline NumberValue ParseNumberValue(const PragmaText& text, std::string_view key) noexcept {
+  return ParseNumberValueAt(text, FindKeyPos(text, key));
+}
 
 }  // namespace plchook::pragma
 

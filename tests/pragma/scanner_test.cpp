@@ -1,24 +1,35 @@
 // Key search and value reading, in the build's own case folding (ASCII natively, the ANSI code
-// page in the Windows build).
+// page in the Windows build), and under a double-byte folding in every build.
 #include "pragma/scanner.h"
+#include "pragma/double_byte_fold.h"
 #include "support/guard_page.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
+using plchook::FoldTable;
 using plchook::pragma::FindKeyPos;
-using plchook::pragma::FoldedText;
-using plchook::pragma::kValueAbsent;
+using plchook::pragma::FindKeys;
+using plchook::pragma::KeySet;
+using plchook::pragma::NumberValue;
 using plchook::pragma::ParseBoolValue;
 using plchook::pragma::ParseNumberValue;
+using plchook::pragma::PragmaText;
+using plchook::pragma::ValueKind;
 
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
@@ -49,7 +60,7 @@ const KeyCase kKeyCases[] = {
 
 TEST(FindKeyPos, Table) {
   for (const KeyCase& c : kKeyCases) {
-    const FoldedText text(c.text);
+    const PragmaText text(c.text);
     EXPECT_EQ(FindKeyPos(text, c.key), c.expected) << c.what;
   }
 }
@@ -65,14 +76,14 @@ TEST(FindKeyPos, AgreesWithAPlainSearchEverywhere) {
         std::string source(length, 'x');
         source.replace(at, key.size(), key);
         if (decoy.size() > 2 && at >= decoy.size()) source.replace(0, decoy.size(), decoy);
-        const FoldedText text(source);
+        const PragmaText text(source);
         EXPECT_EQ(FindKeyPos(text, key), static_cast<int32_t>(at + key.size()))
             << key << " at " << at << " in " << length;
         if (key == "MIN=") {
           EXPECT_EQ(FindKeyPos(text, "min="), static_cast<int32_t>(at + 4));
         }
       }
-      EXPECT_EQ(FindKeyPos(FoldedText(std::string(length, 'x')), key), -1) << key << length;
+      EXPECT_EQ(FindKeyPos(PragmaText(std::string_view(std::string(length, 'x'))), key), -1) << key << length;
     }
   }
 }
@@ -100,7 +111,7 @@ const BoolCase kBoolCases[] = {
 
 TEST(ParseBoolValue, Table) {
   for (const BoolCase& c : kBoolCases) {
-    const FoldedText text(c.text);
+    const PragmaText text(c.text);
     int32_t position = c.position;
     int64_t value = 42;
     EXPECT_EQ(ParseBoolValue(text, position, value), c.matches) << c.what;
@@ -113,89 +124,211 @@ struct NumberCase {
   const char* what;
   const char* text;
   const char* key;
-  bool ok;
-  int64_t value;  // the value, or the status left by a failure
+  ValueKind kind;
+  int64_t value;  // read, or the keyword of an unclosed boolean; else 0
 };
 
 const NumberCase kNumberCases[] = {
-    {"plain digits", "MIN=5", "MIN=", true, 5},
-    {"minus sign", "MIN=-5", "MIN=", true, -5},
-    {"plus sign", "MIN=+5", "MIN=", true, 5},
-    {"quoted minus", "MIN=\"-5\"", "MIN=", true, -5},
-    {"quoted plus", "MIN=\"+5\"", "MIN=", true, 5},
-    {"unquoted value ends at a non-digit", "MIN=5x", "MIN=", true, 5},
-    {"unquoted value ends at the end of the text", "MIN=123", "MIN=", true, 123},
-    {"quoted value with a letter", "MIN=\"5x\"", "MIN=", false, 1},
-    {"quoted value without its closing quote", "MIN=\"5", "MIN=", false, 1},
-    {"empty quotes", "MIN=\"\"", "MIN=", false, 0},
-    {"lone opening quote at the end", "MIN=\"", "MIN=", false, 1},
-    {"space before the digits", "MIN= 5", "MIN=", false, 1},
-    {"space inside the quotes", "MIN=\" 5\"", "MIN=", false, 1},
-    {"key at the very end", "MIN=", "MIN=", false, 1},
-    {"lone minus", "MIN=-", "MIN=", false, 1},
-    {"sign followed by a letter", "MIN=-x", "MIN=", false, 1},
-    {"quoted lone sign", "MIN=\"-\"", "MIN=", false, 1},
-    {"two signs", "MIN=+-5", "MIN=", false, 1},
-    {"byte above 127 is no digit", "MIN=\xB2", "MIN=", false, 1},
-    {"true", "value=true", "value=", true, 1},
-    {"TRUEX reads as TRUE", "value=TRUEX", "value=", true, 1},
-    {"FALSE followed by more", "value=FALSE;", "value=", true, 0},
-    {"quoted FALSE", "value=\"FALSE\"", "value=", true, 0},
-    {"quoted true", "value=\"true\"", "value=", true, 1},
-    {"quoted TRUE, space before the quote: its value is the status", "value=\"TRUE \"",
-     "value=", false, 1},
-    {"quoted FALSE, space before the quote: its value is the status", "value=\"FALSE \"",
-     "value=", false, 0},
-    {"quoted TRUE at the end of the text", "value=\"TRUE", "value=", false, 1},
-    {"neither number nor boolean", "value=abc", "value=", false, 1},
-    {"key found whatever its case", "min=7", "MIN=", true, 7},
-    {"first occurrence is read", "MIN=x MIN=3", "MIN=", false, 1},
-    {"absent key", "MAX=3", "MIN=", false, kValueAbsent},
-    {"absent key in an empty text", "", "MIN=", false, kValueAbsent},
-    {"largest value", "MIN=9223372036854775807", "MIN=", true, kMax},
-    {"one past the largest saturates", "MIN=9223372036854775808", "MIN=", true, kMax},
-    {"twenty nines saturate", "MIN=99999999999999999999", "MIN=", true, kMax},
-    {"smallest value", "MIN=-9223372036854775808", "MIN=", true, kMin},
-    {"one below the smallest saturates", "MIN=-9223372036854775809", "MIN=", true, kMin},
-    {"quoted twenty nines with a minus", "MIN=\"-99999999999999999999\"", "MIN=", true, kMin},
-    {"leading zeros", "MIN=007", "MIN=", true, 7},
+    {"plain digits", "MIN=5", "MIN=", ValueKind::kRead, 5},
+    {"minus sign", "MIN=-5", "MIN=", ValueKind::kRead, -5},
+    {"plus sign", "MIN=+5", "MIN=", ValueKind::kRead, 5},
+    {"quoted minus", "MIN=\"-5\"", "MIN=", ValueKind::kRead, -5},
+    {"quoted plus", "MIN=\"+5\"", "MIN=", ValueKind::kRead, 5},
+    {"unquoted value ends at a non-digit", "MIN=5x", "MIN=", ValueKind::kRead, 5},
+    {"unquoted value ends at the end of the text", "MIN=123", "MIN=", ValueKind::kRead, 123},
+    {"quoted value with a letter", "MIN=\"5x\"", "MIN=", ValueKind::kMalformed, 0},
+    {"quoted value without its closing quote", "MIN=\"5", "MIN=", ValueKind::kMalformed, 0},
+    {"empty quotes", "MIN=\"\"", "MIN=", ValueKind::kEmptyQuotes, 0},
+    {"lone opening quote at the end", "MIN=\"", "MIN=", ValueKind::kMalformed, 0},
+    {"space before the digits", "MIN= 5", "MIN=", ValueKind::kMalformed, 0},
+    {"space inside the quotes", "MIN=\" 5\"", "MIN=", ValueKind::kMalformed, 0},
+    {"key at the very end", "MIN=", "MIN=", ValueKind::kMalformed, 0},
+    {"lone minus", "MIN=-", "MIN=", ValueKind::kMalformed, 0},
+    {"sign followed by a letter", "MIN=-x", "MIN=", ValueKind::kMalformed, 0},
+    {"quoted lone sign", "MIN=\"-\"", "MIN=", ValueKind::kMalformed, 0},
+    {"two signs", "MIN=+-5", "MIN=", ValueKind::kMalformed, 0},
+    {"byte above 127 is no digit", "MIN=\xB2", "MIN=", ValueKind::kMalformed, 0},
+    {"true", "value=true", "value=", ValueKind::kRead, 1},
+    {"TRUEX reads as TRUE", "value=TRUEX", "value=", ValueKind::kRead, 1},
+    {"FALSE followed by more", "value=FALSE;", "value=", ValueKind::kRead, 0},
+    {"quoted FALSE", "value=\"FALSE\"", "value=", ValueKind::kRead, 0},
+    {"quoted true", "value=\"true\"", "value=", ValueKind::kRead, 1},
+    {"quoted TRUE, space before the quote", "value=\"TRUE \"", "value=",
+     ValueKind::kUnclosedBoolean, 1},
+    {"quoted FALSE, space before the quote", "value=\"FALSE \"", "value=",
+     ValueKind::kUnclosedBoolean, 0},
+    {"quoted TRUE at the end of the text", "value=\"TRUE", "value=", ValueKind::kUnclosedBoolean, 1},
+    {"neither number nor boolean", "value=abc", "value=", ValueKind::kMalformed, 0},
+    {"key found whatever its case", "min=7", "MIN=", ValueKind::kRead, 7},
+    {"first occurrence is read", "MIN=x MIN=3", "MIN=", ValueKind::kMalformed, 0},
+    {"absent key", "MAX=3", "MIN=", ValueKind::kAbsent, 0},
+    {"absent key in an empty text", "", "MIN=", ValueKind::kAbsent, 0},
+    {"largest value", "MIN=9223372036854775807", "MIN=", ValueKind::kRead, kMax},
+    {"one past the largest saturates", "MIN=9223372036854775808", "MIN=", ValueKind::kRead, kMax},
+    {"twenty nines saturate", "MIN=99999999999999999999", "MIN=", ValueKind::kRead, kMax},
+    {"smallest value", "MIN=-9223372036854775808", "MIN=", ValueKind::kRead, kMin},
+    {"one below the smallest saturates", "MIN=-9223372036854775809", "MIN=", ValueKind::kRead, kMin},
+    {"quoted twenty nines with a minus", "MIN=\"-99999999999999999999\"", "MIN=", ValueKind::kRead, kMin},
+    {"leading zeros", "MIN=007", "MIN=", ValueKind::kRead, 7},
 };
 
 TEST(ParseNumberValue, Table) {
   for (const NumberCase& c : kNumberCases) {
-    const FoldedText text(c.text);
-    int64_t value = 42;
-    EXPECT_EQ(ParseNumberValue(text, c.key, value), c.ok) << c.what;
-    EXPECT_EQ(value, c.value) << c.what;
+    const NumberValue read = ParseNumberValue(PragmaText(c.text), c.key);
+    EXPECT_EQ(read.kind, c.kind) << c.what;
+    EXPECT_EQ(read.value, c.value) << c.what;
   }
 }
 
 // Texts that end right before a no-access page, with no NUL after them: a read past the end
-// faults.
+// faults. Under both foldings, since the double-byte one looks one byte ahead for a trail byte.
 TEST(Scanner, NeverReadsPastTheEnd) {
-  const char* const texts[] = {"MIN=",       "MIN=\"",      "MIN=\"5",   "MIN=-",
-                               "MIN=\"-",    "MIN=12",      "value=TRU", "value=\"FALSE",
-                               "value=TRUE", "value=\"TRUE"};
-  for (std::string_view source : texts) {
-    const plchook_test::GuardedBytes exact(source);
-    const FoldedText text(std::string_view(exact.data(), exact.size()));
-    int64_t value = 0;
-    ParseNumberValue(text, source.substr(0, source.find('=') + 1), value);
-    int32_t position = static_cast<int32_t>(source.find('=') + 1);
-    ParseBoolValue(text, position, value);
+  const char* const texts[] = {"MIN=",         "MIN=\"",      "MIN=\"5",      "MIN=-",
+                               "MIN=\"-",      "MIN=12",      "value=TRU",    "value=\"FALSE",
+                               "value=TRUE",   "value=\"TRUE", "value=\x84",   "value=\"\x84",
+                               "value=TRU\x84", "MIN=\x81"};
+  for (const FoldTable* fold : {&plchook::ProcessFoldTable(), &plchook_test::DoubleByteFold()}) {
+    for (std::string_view source : texts) {
+      const plchook_test::GuardedBytes exact(source);
+      const PragmaText text(std::string_view(exact.data(), exact.size()), *fold);
+      const std::string_view key = source.substr(0, source.find('=') + 1);
+      ParseNumberValue(text, key);
+      int32_t position = static_cast<int32_t>(key.size());
+      int64_t value = 0;
+      ParseBoolValue(text, position, value);
+      for (int32_t at = 0; at <= static_cast<int32_t>(source.size()); ++at) {
+        position = at;
+        ParseBoolValue(text, position, value);
+      }
+    }
   }
 }
 
-TEST(FoldedText, KeepsLengthAndRaisesOnlyLetters) {
-  // Longer than the inline buffer as well, so both storages are covered.
-  for (std::size_t repeat : {1u, 400u}) {
+TEST(FoldToUpper, KeepsLengthAndRaisesOnlyLetters) {
+  std::string text = "aZ09=\"-;\r\n{}";
+  plchook::FoldToUpper(text.data(), text.size());
+  EXPECT_EQ(text, "AZ09=\"-;\r\n{}");
+}
+
+#ifdef _WIN32
+// A text of every character of the process's code page, each once: folded one character at a time
+// by the table, it comes out as CharUpperBuffA folds it whole.
+TEST(FoldToUpper, AsCharUpperBuffAFoldsAWellFormedText) {
+  const UINT codePage = ::GetACP();
+  std::string text;
+  for (int b = 1; b < 256; ++b) {
+    if (!::IsDBCSLeadByteEx(codePage, static_cast<BYTE>(b))) {
+      text += static_cast<char>(b);
+      continue;
+    }
+    for (int trail = 1; trail < 256; ++trail) {
+      const char pair[2] = {static_cast<char>(b), static_cast<char>(trail)};
+      WCHAR wide[2];
+      if (::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, pair, 2, wide, 2) == 1) {
+        text.append(pair, 2);
+      }
+    }
+  }
+  std::string expected = text;
+  ASSERT_EQ(::CharUpperBuffA(expected.data(), static_cast<DWORD>(expected.size())), text.size());
+  plchook::FoldToUpper(text.data(), text.size());
+  const auto differ = std::mismatch(text.begin(), text.end(), expected.begin());
+  EXPECT_TRUE(differ.first == text.end())
+      << "code page " << codePage << ": first difference at byte " << (differ.first - text.begin());
+}
+#endif
+
+struct DoubleByteCase {
+  const char* what;
+  const char* text;
+  const char* key;
+  int32_t expected;
+};
+
+// Under the double-byte folding. A key may begin at a trail byte; whether a byte is raised depends
+// on the character it belongs to, found from the text's start.
+const DoubleByteCase kDoubleByteCases[] = {
+    {"Cyrillic m raised whole: its trail byte is M", "\x84\x7D" "AX=1", "MAX=", 5},
+    {"the same character in a run of characters", "\x81\x81\x84\x7D" "AX=1", "MAX=", 7},
+    {"one byte further: 84 is a trail byte, 7D a character", "\x81\x84\x7D" "AX=1", "MAX=", -1},
+    {"a trail byte that is a letter is not raised alone", "\x83subindex=3", "subindex=", -1},
+    {"the letters after it are raised", "\x83subindex=3", "ubindex=", 10},
+    {"lead byte without a valid trail byte stays; the next byte is a character", "\x85min=5",
+     "MIN=", 5},
+    {"lead byte before a byte that is no trail byte", "\x84=MIN=5", "MIN=", 6},
+    {"lead byte at the end of the text", "MIN=\x84", "MIN=", 4},
+    {"full-width letters are raised, ASCII keys unaffected", "\x82\x81min=2", "MIN=", 6},
+    {"a key of double-byte characters, folded as the text is", "x\x82\x81=1", "\x82\x81=", 4},
+    {"... whatever its case", "x\x82\x60=1", "\x82\x81=", 4},
+};
+
+TEST(DoubleByte, FindKeyPos) {
+  for (const DoubleByteCase& c : kDoubleByteCases) {
+    const plchook_test::GuardedBytes exact(c.text);
+    const PragmaText text(std::string_view(exact.data(), exact.size()),
+                          plchook_test::DoubleByteFold());
+    EXPECT_EQ(FindKeyPos(text, c.key), c.expected) << c.what;
+  }
+}
+
+TEST(DoubleByte, BooleanAtATrailByte) {
+  // 84 85 is Cyrillic t, raised to 84 54: its trail byte reads as the T of TRUE.
+  const PragmaText text("x\x84\x85RUE", plchook_test::DoubleByteFold());
+  int32_t position = 2;
+  int64_t value = 42;
+  EXPECT_TRUE(ParseBoolValue(text, position, value));
+  EXPECT_EQ(position, 5);
+  EXPECT_EQ(value, 1);
+  // 84 85 seen from its lead byte is no T.
+  position = 1;
+  EXPECT_FALSE(ParseBoolValue(text, position, value));
+  // Not raised alone: 83 74 keeps its trail byte t.
+  position = 2;
+  EXPECT_FALSE(ParseBoolValue(PragmaText("x\x83tRUE", plchook_test::DoubleByteFold()), position,
+                              value));
+}
+
+// The reference: fold a copy of the whole text, then a plain search, as the check did before it
+// folded while comparing.
+int32_t FoldedCopySearch(std::string_view text, std::string_view key, const FoldTable& fold) {
+  std::string upperText(text);
+  std::string upperKey(key);
+  plchook::FoldToUpper(upperText.data(), upperText.size(), fold);
+  plchook::FoldToUpper(upperKey.data(), upperKey.size(), fold);
+  const std::size_t at = upperText.find(upperKey);
+  return at == std::string::npos ? -1 : static_cast<int32_t>(at + key.size());
+}
+
+constexpr std::string_view kSetKeys[] = {
+    "parameter list", "subindex=", "instance list", "template=ARRAY", "basesubindex=",
+    "SelectText=\"",  "value='",   "MinIntern=",    "MaxIntern=",     "MIN=",
+    "MAX=",           "value=",    "x",
+};
+constexpr KeySet kSet(kSetKeys);
+
+// Random texts of key fragments, lead, trail and other bytes, long enough for the sixteen-byte
+// blocks: the one-pass search and the single search agree with the folded copy for every key.
+TEST(FindKeys, AgreesWithAFoldedCopy) {
+  const char* const pieces[] = {"min=",  "MAX=", "value", "=",    "'",    "\"",     " ",
+                                "list", "l",    "sub",   "index", "base", "ARRAY",   "template",
+                                "\x81", "\x84", "\x7D",  "\x85", "\x83s", "\x82\x81", "Parameter",
+                                "instance", "SelectText", "MinIntern", "maxintern", "7", "x"};
+  std::mt19937 random(20261224);
+  for (int round = 0; round < 1500; ++round) {
     std::string source;
-    for (std::size_t i = 0; i < repeat; ++i) source += "aZ09=\"-;\r\n";
-    std::string expected;
-    for (std::size_t i = 0; i < repeat; ++i) expected += "AZ09=\"-;\r\n";
-    const FoldedText text(source);
-    EXPECT_EQ(text.text().data(), source.data());
-    EXPECT_EQ(text.upper(), expected) << repeat;
+    const int count = static_cast<int>(random() % 40);
+    for (int i = 0; i < count; ++i) source += pieces[random() % std::size(pieces)];
+    const plchook_test::GuardedBytes exact(source);
+    const std::string_view raw(exact.data(), exact.size());
+    for (const FoldTable* fold : {&plchook::ProcessFoldTable(), &plchook_test::DoubleByteFold()}) {
+      const PragmaText text(raw, *fold);
+      const plchook::pragma::KeyPositions found = FindKeys(text, kSet);
+      for (std::size_t k = 0; k < std::size(kSetKeys); ++k) {
+        const int32_t expected = FoldedCopySearch(source, kSetKeys[k], *fold);
+        ASSERT_EQ(found.at[k], expected) << kSetKeys[k] << " in " << source;
+        ASSERT_EQ(FindKeyPos(text, kSetKeys[k]), expected) << kSetKeys[k] << " in " << source;
+      }
+    }
   }
 }
 

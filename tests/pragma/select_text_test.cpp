@@ -12,7 +12,7 @@
 namespace {
 
 using plchook::pragma::CheckSelectText;
-using plchook::pragma::FoldedText;
+using plchook::pragma::PragmaText;
 
 constexpr const char* kOk = "";
 constexpr const char* kSyntax = "Syntax-Error in 'SelectText'";
@@ -57,7 +57,7 @@ const ListCase kListCases[] = {
 
 TEST(CheckSelectText, Table) {
   for (const ListCase& c : kListCases) {
-    const FoldedText text(c.text);
+    const PragmaText text(c.text);
     std::string_view errText = "untouched";
     const int32_t result = CheckSelectText(text, errText);
     if (*c.expected == '\0') {
@@ -76,7 +76,7 @@ TEST(CheckSelectText, NeverReadsPastTheEnd) {
     const std::size_t n = std::strlen(c.text);
     std::unique_ptr<char[]> exact(new char[n]);
     std::memcpy(exact.get(), c.text, n);
-    const FoldedText text(std::string_view(exact.get(), n));
+    const PragmaText text(std::string_view(exact.get(), n));
     std::string_view errText;
     CheckSelectText(text, errText);
   }

@@ -1,0 +1,47 @@
+#ifndef PLCHOOK_PRAGMA_SIMD_H
+#define PLCHOOK_PRAGMA_SIMD_H
+
+// Sixteen bytes at a time where the build has SSE2; the scanners' plain loops cover the rest of a
+// text, and all of it without SSE2.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define PLCHOOK_SSE2 1
+#endif
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
+
+namespace plchook::pragma::simd {
+
+// The index of the lowest set bit of a mask that is not 0.
+inline unsigned LowestBit(unsigned mask) noexcept {
+#if defined(_MSC_VER) && !defined(__clang__)
+  unsigned long index = 0;
+  _BitScanForward(&index, mask);
+  return static_cast<unsigned>(index);
+#else
+  return static_cast<unsigned>(__builtin_ctz(mask));
+#endif
+}
+
+#ifdef PLCHOOK_SSE2
+inline __m128i Load(const char* p) noexcept {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// One bit per byte, set where the byte's top bit is.
+inline unsigned Mask(__m128i bytes) noexcept {
+  return static_cast<unsigned>(_mm_movemask_epi8(bytes));
+}
+
+// a-z raised to A-Z; every other byte, those above 0x7F included, as it is.
+inline __m128i AsciiUpper(__m128i bytes) noexcept {
+  const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
+                                      _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1)));
+  return _mm_sub_epi8(bytes, _mm_and_si128(lower, _mm_set1_epi8('a' - 'A')));
+}
+#endif
+
+}  // namespace plchook::pragma::simd
+
+#endif
