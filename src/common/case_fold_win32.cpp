@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <atomic>
+
 #include "case_fold.h"
 
 namespace plchook {
@@ -58,7 +60,13 @@ BOOL CALLBACK Build(INIT_ONCE*, void*, void**) noexcept {
 }  // namespace
 
 const FoldTable& ProcessFoldTable() noexcept {
-  ::InitOnceExecuteOnce(&gOnce, Build, nullptr, nullptr);
+  // Asking the once-object costs a call into the system on every check; after the first, a look at
+  // the flag it leaves is enough.
+  static std::atomic<bool> built{false};
+  if (!built.load(std::memory_order_acquire)) {
+    ::InitOnceExecuteOnce(&gOnce, Build, nullptr, nullptr);
+    built.store(true, std::memory_order_release);
+  }
   return gTable;
 }
 

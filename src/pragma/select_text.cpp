@@ -1,15 +1,52 @@
 #include "pragma/select_text.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #include "pragma/simd.h"
 
 namespace plchook::pragma {
 namespace {
 
-enum class ListState { EntryStart, Number, EntryText };
+// At an entry's start after a separator (or before the first entry), at an entry's start after a
+// line end ended the last one's text, in the number, in the text; then the ends.
+enum ListState : uint8_t {
+  kAfterSeparator,
+  kAfterLineEnd,
+  kNumber,
+  kEntryText,
+  kListEnd,
+  kSyntaxError,
+  kSemicolonMissing,
+};
 
-bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+enum ByteClass : uint8_t { kOther, kDigit, kColon, kQuote, kSemicolon, kSpace, kLineEnd };
+
+struct ByteClasses {
+  uint8_t of[256] = {};
+  constexpr ByteClasses() {
+    for (int c = '0'; c <= '9'; ++c) of[c] = kDigit;
+    of[static_cast<uint8_t>(':')] = kColon;
+    of[static_cast<uint8_t>('"')] = kQuote;
+    of[static_cast<uint8_t>(';')] = kSemicolon;
+    of[static_cast<uint8_t>(' ')] = kSpace;
+    // A tab ends an entry's text as a line end does.
+    of[static_cast<uint8_t>('\t')] = kLineEnd;
+    of[static_cast<uint8_t>('\r')] = kLineEnd;
+    of[static_cast<uint8_t>('\n')] = kLineEnd;
+  }
+};
+
+// By state, then byte class.
+constexpr ListState kNext[4][7] = {
+    // other, digit, colon, quote, semicolon, space, line end
+    {kSyntaxError, kNumber, kSyntaxError, kListEnd, kSyntaxError, kAfterSeparator,
+     kAfterSeparator},
+    {kSyntaxError, kSemicolonMissing, kSyntaxError, kListEnd, kSyntaxError, kAfterLineEnd,
+     kAfterLineEnd},
+    {kSyntaxError, kNumber, kEntryText, kSyntaxError, kSyntaxError, kSyntaxError, kSyntaxError},
+    {kEntryText, kEntryText, kEntryText, kListEnd, kAfterSeparator, kEntryText, kAfterLineEnd},
+};
 
 bool EndsEntryText(char c) noexcept {
   return c == '"' || c == ';' || c == '\t' || c == '\r' || c == '\n';
@@ -43,53 +80,24 @@ int32_t CheckSelectText(const PragmaText& text, int32_t listStart,
                         std::string_view& errText) noexcept {
   if (listStart < 0) return 0;
   const std::string_view s = text.text();
-  ListState state = ListState::EntryStart;
-  bool sepSeen = true;
-  bool lineEndSeen = false;
-  for (std::size_t p = static_cast<std::size_t>(listStart);; ++p) {
+  // A table instead of branches on the state: a list of short entries changes state every few
+  // bytes, and mispredicted branches were most of the scan's cost.
+  static constexpr ByteClasses kClasses{};
+  ListState state = kAfterSeparator;
+  for (std::size_t p = static_cast<std::size_t>(listStart);;) {
     if (p >= s.size()) {
-      // Every state treats the end as a syntax error; in EntryText that is our own choice.
+      // Every state treats the end as a syntax error; in an entry's text that is our own choice.
       errText = kSelectTextSyntaxError;
       return 1;
     }
-    const char c = s[p];
-    switch (state) {
-      case ListState::EntryStart:
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') break;
-        if (c == '"') return 0;
-        if (IsDigit(c)) {
-          if (lineEndSeen && !sepSeen) {
-            errText = kSelectTextSemicolonMissing;
-            return 1;
-          }
-          sepSeen = false;
-          lineEndSeen = false;
-          state = ListState::Number;
-          break;
-        }
-        errText = kSelectTextSyntaxError;
-        return 1;
-      case ListState::Number:
-        if (IsDigit(c)) break;
-        if (c == ':') {
-          state = ListState::EntryText;
-          break;
-        }
-        errText = kSelectTextSyntaxError;
-        return 1;
-      case ListState::EntryText:
-        if (c == '"') return 0;
-        if (c == ';') {
-          sepSeen = true;
-          state = ListState::EntryStart;
-        } else if (c == '\t' || c == '\r' || c == '\n') {
-          lineEndSeen = true;
-          state = ListState::EntryStart;
-        } else {
-          // The rest of the entry's text in one go: the next step reads the byte that ends it.
-          p = EntryTextEnd(s, p + 1) - 1;
-        }
-        break;
+    state = kNext[state][kClasses.of[static_cast<uint8_t>(s[p++])]];
+    if (state == kEntryText) {
+      // The rest of the entry's text in one go; the next step reads the byte that ends it.
+      p = EntryTextEnd(s, p);
+    } else if (state >= kListEnd) {
+      if (state == kListEnd) return 0;
+      errText = state == kSemicolonMissing ? kSelectTextSemicolonMissing : kSelectTextSyntaxError;
+      return 1;
     }
   }
 }
