@@ -3,6 +3,7 @@
 #include "bounded_text.h"
 #include "pragma/scanner.h"
 #include "pragma/select_text.h"
+#include "pragma/simd.h"
 
 namespace plchook::pragma {
 namespace {
@@ -146,7 +147,9 @@ int32_t CheckPragma(const char* pragmaText, int32_t* messageCount,
 int32_t CheckPragmaFolded(const char* pragmaText, int32_t* messageCount,
                           PragmaMessage* messages, const FoldTable& fold) noexcept {
   if (messageCount != nullptr) *messageCount = 0;
-  const PragmaText text(pragmaText != nullptr ? std::string_view(pragmaText) : std::string_view(),
+  const PragmaText text(pragmaText != nullptr
+                            ? std::string_view(pragmaText, simd::TextLength(pragmaText))
+                            : std::string_view(),
                         fold);
   Findings findings(text.text(), messages);
   const KeyPositions keys = FindKeys(text, kKeys);

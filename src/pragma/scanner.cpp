@@ -134,21 +134,23 @@ int64_t Convert(std::string_view s, std::size_t start) noexcept {
   std::size_t p = start;
   const bool negative = At(s, p) == '-';
   if (IsSign(At(s, p))) ++p;
-  // Accumulate towards the sign's side so that the smallest value is reachable exactly.
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-  int64_t value = 0;
+  // The magnitude in 64 unsigned bits against constant limits: a 64-bit division is a library call
+  // in a 32-bit build.
+  constexpr uint64_t kMaxMagnitude = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  const uint64_t limit = negative ? kMaxMagnitude + 1 : kMaxMagnitude;
+  const uint64_t cut = negative ? (kMaxMagnitude + 1) / 10 : kMaxMagnitude / 10;
+  const unsigned lastDigit = negative ? (kMaxMagnitude + 1) % 10 : kMaxMagnitude % 10;
+  uint64_t magnitude = 0;
   for (; p < s.size() && IsDigit(s[p]); ++p) {
-    const int digit = s[p] - '0';
-    if (negative) {
-      if (value < (kMin + digit) / 10) return kMin;
-      value = value * 10 - digit;
-    } else {
-      if (value > (kMax - digit) / 10) return kMax;
-      value = value * 10 + digit;
+    const unsigned digit = static_cast<unsigned>(s[p] - '0');
+    if (magnitude > cut || (magnitude == cut && digit > lastDigit)) {
+      magnitude = limit;
+      break;
     }
+    magnitude = magnitude * 10 + digit;
   }
-  return value;
+  if (!negative) return static_cast<int64_t>(magnitude);
+  return magnitude == 0 ? 0 : -static_cast<int64_t>(magnitude - 1) - 1;
 }
 
 }  // namespace
@@ -188,7 +190,9 @@ KeyPositions KeySearch::Run(const PragmaText& text, const KeySet& set) noexcept 
   auto candidate = [&](std::size_t j) {
     if (j == 0) return;
     const int anchor = ByteAt(raw, j) == '=' ? KeySet::kEquals : KeySet::kSpace;
-    unsigned keys = set.byPrevious_[anchor][ByteAt(raw, j - 1)] & pending;
+    unsigned keys = set.byPrevious_[0][anchor][ByteAt(raw, j - 1)] & pending;
+    if (j >= 2) keys &= set.byPrevious_[1][anchor][ByteAt(raw, j - 2)];
+    if (j >= 3) keys &= set.byPrevious_[2][anchor][ByteAt(raw, j - 3)];
     while (keys != 0) {
       const unsigned k = simd::LowestBit(keys);
       keys &= keys - 1;

@@ -91,10 +91,15 @@ class KeySet {
     const uint16_t bit = static_cast<uint16_t>(1u << index);
     filtered_ |= bit;
     (anchor == kEquals ? equalsKeys_ : spaceKeys_) |= bit;
-    // The byte before the anchor lies inside the key unless the key begins there; then every byte
-    // may precede the anchor, a trail byte included.
-    for (int b = 0; b < 256; ++b) {
-      if (at == 1 || Upper(static_cast<char>(b)) == key.upper[at - 1]) byPrevious_[anchor][b] |= bit;
+    // The three bytes before the anchor, where they lie inside the key after its first byte; the
+    // first may be a trail byte and compares by its character, so every byte may stand there, as
+    // before the key.
+    for (std::size_t back = 1; back <= kFilteredBefore; ++back) {
+      for (int b = 0; b < 256; ++b) {
+        if (back >= at || Upper(static_cast<char>(b)) == key.upper[at - back]) {
+          byPrevious_[back - 1][anchor][b] |= bit;
+        }
+      }
     }
   }
 
@@ -104,8 +109,10 @@ class KeySet {
   uint16_t equalsKeys_ = 0;
   uint16_t spaceKeys_ = 0;
   char qualifier_ = 0;  // the letter after the space of space-anchored keys, upper case
-  // By anchor, then the byte before it in the text: the keys an anchor there may belong to.
-  uint16_t byPrevious_[2][256] = {};
+  static constexpr std::size_t kFilteredBefore = 3;
+  // By distance before the anchor (1 to 3), anchor, then the byte there in the text: the keys an
+  // anchor there may belong to.
+  uint16_t byPrevious_[kFilteredBefore][2][256] = {};
 };
 
 // FindKeyPos of every key of a set, by the key's index in the set.

@@ -11,6 +11,10 @@
 #include <intrin.h>
 #endif
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 namespace plchook::pragma::simd {
 
 // The index of the lowest set bit of a mask that is not 0.
@@ -41,6 +45,27 @@ inline __m128i AsciiUpper(__m128i bytes) noexcept {
   return _mm_sub_epi8(bytes, _mm_and_si128(lower, _mm_set1_epi8('a' - 'A')));
 }
 #endif
+
+// The length of a NUL-terminated text. In the DLL sixteen bytes at a time from a 16-byte boundary,
+// so that no load reaches into a page the text does not; natively the C library's own is as fast,
+// and the sanitizers see no read outside the text.
+inline std::size_t TextLength(const char* text) noexcept {
+#if defined(PLCHOOK_SSE2) && defined(_WIN32)
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(text);
+  const char* block = reinterpret_cast<const char*>(address & ~std::uintptr_t{15});
+  const __m128i zero = _mm_setzero_si128();
+  unsigned nul = Mask(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)) >>
+                 (address & 15u);
+  if (nul != 0) return LowestBit(nul);
+  for (;;) {
+    block += 16;
+    nul = Mask(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero));
+    if (nul != 0) return static_cast<std::size_t>(block - text) + LowestBit(nul);
+  }
+#else
+  return std::strlen(text);
+#endif
+}
 
 }  // namespace plchook::pragma::simd
 
