@@ -12,6 +12,7 @@
 #include "plchook.h"
 #include "pragma/checker.h"
 #include "pragma/double_byte_fold.h"
+#include "pragma/select_text_reference.h"
 #include "pragma/scanner.h"
 #include "pragma/select_text.h"
 
@@ -74,7 +75,11 @@ void ScanWithoutTerminator(std::string_view pragma, const plchook::FoldTable& fo
   if (!pragma.empty()) std::memcpy(exact.get(), pragma.data(), pragma.size());
   const plchook::pragma::PragmaText text(std::string_view(exact.get(), pragma.size()), fold);
   std::string_view errText;
-  plchook::pragma::CheckSelectText(text, errText);
+  std::string_view expectedText;
+  const int32_t listStart = plchook::pragma::FindKeyPos(text, plchook::pragma::kSelectTextKey);
+  const int32_t expected = plchook_test::ReferenceSelectText(text.text(), listStart, expectedText);
+  Require(plchook::pragma::CheckSelectText(text, listStart, errText) == expected);
+  Require(expected == 0 || errText == expectedText);
   const plchook::pragma::KeyPositions found = plchook::pragma::FindKeys(text, kKeySet);
   for (std::size_t k = 0; k < std::size(kKeys); ++k) {
     Require(found.at[k] == FoldedCopySearch(pragma, kKeys[k], fold));

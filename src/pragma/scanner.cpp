@@ -13,8 +13,6 @@ struct KeySearch {
 
 namespace {
 
-enum class NumberState { Start, Quoted, Signed, Digits, QuotedDigits, QuotedSigned };
-
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 bool IsSign(char c) noexcept { return c == '+' || c == '-'; }
@@ -96,14 +94,6 @@ uint8_t FirstFoldedForAscii(const PragmaText& text, std::size_t s) noexcept {
 // Whether raw[s + 1, s + size) raised as ASCII is upper[1, size); needs s + size <= raw's size.
 bool RestMatches(std::string_view raw, std::size_t s, const char* upper,
                  std::size_t size) noexcept {
-#ifdef PLCHOOK_SSE2
-  if (s + 16 <= raw.size()) {
-    const __m128i folded = simd::AsciiUpper(simd::Load(raw.data() + s));
-    const __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper));
-    const unsigned rest = ((1u << size) - 1) & ~1u;
-    return (simd::Mask(_mm_cmpeq_epi8(folded, want)) & rest) == rest;
-  }
-#endif
   for (std::size_t i = 1; i < size; ++i) {
     if (AsciiUpper(ByteAt(raw, s + i)) != static_cast<uint8_t>(upper[i])) return false;
   }
@@ -183,62 +173,76 @@ KeyPositions KeySearch::Run(const PragmaText& text, const KeySet& set) noexcept 
   }
   const std::string_view raw = text.text();
   const std::size_t n = raw.size();
-
-  // An '=' or a space with its qualifier at `j`: the keys anchored there whose byte before the
-  // anchor fits. Each key's candidates come in the order of their start, so the first match is
-  // the first occurrence.
-  auto candidate = [&](std::size_t j) {
-    if (j == 0) return;
-    const int anchor = ByteAt(raw, j) == '=' ? KeySet::kEquals : KeySet::kSpace;
-    unsigned keys = set.byPrevious_[0][anchor][ByteAt(raw, j - 1)] & pending;
-    if (j >= 2) keys &= set.byPrevious_[1][anchor][ByteAt(raw, j - 2)];
-    if (j >= 3) keys &= set.byPrevious_[2][anchor][ByteAt(raw, j - 3)];
-    while (keys != 0) {
-      const unsigned k = simd::LowestBit(keys);
-      keys &= keys - 1;
-      const KeySet::Key& key = set.keys_[k];
-      const std::size_t size = key.text.size();
-      if (j < key.anchor) continue;
-      const std::size_t s = j - key.anchor;
-      if (s + size > n) {
-        pending &= ~(1u << k);  // every later start lies further right
-        continue;
-      }
-      if (RestMatches(raw, s, key.upper, size) &&
-          FirstFoldedForAscii(text, s) == static_cast<uint8_t>(key.upper[0])) {
-        result.at[k] = ToPosition(s + size);
-        pending &= ~(1u << k);
-      }
-    }
-  };
   const uint8_t qualifier = static_cast<uint8_t>(set.qualifier_ | 0x20);
-  std::size_t i = 0;
 #ifdef PLCHOOK_SSE2
   const __m128i equals = _mm_set1_epi8('=');
   const __m128i space = _mm_set1_epi8(' ');
   const __m128i lowerQualifier = _mm_set1_epi8(static_cast<char>(qualifier));
   const __m128i caseBit = _mm_set1_epi8(0x20);
-  for (; pending != 0 && i + 17 <= n; i += 16) {
-    const __m128i block = simd::Load(raw.data() + i);
+#endif
+  // Sixteen positions a step: a bit for each '=' and each space before the qualifier, then the
+  // keys anchored there whose three bytes before the anchor fit. Each key's candidates come in
+  // the order of their start, so the first match is the first occurrence.
+  for (std::size_t i = 0; pending != 0 && i < n; i += 16) {
+    const bool wantEquals = (pending & set.equalsKeys_) != 0;
+    const bool wantSpace = (pending & set.spaceKeys_) != 0;
     unsigned found = 0;
-    if ((pending & set.equalsKeys_) != 0) found = simd::Mask(_mm_cmpeq_epi8(block, equals));
-    if ((pending & set.spaceKeys_) != 0) {
-      const __m128i next = _mm_or_si128(simd::Load(raw.data() + i + 1), caseBit);
-      found |= simd::Mask(_mm_and_si128(_mm_cmpeq_epi8(block, space),
-                                        _mm_cmpeq_epi8(next, lowerQualifier)));
+#ifdef PLCHOOK_SSE2
+    if (i + 17 <= n) {
+      const __m128i block = simd::Load(raw.data() + i);
+      if (wantEquals) found = simd::Mask(_mm_cmpeq_epi8(block, equals));
+      if (wantSpace) {
+        const __m128i next = _mm_or_si128(simd::Load(raw.data() + i + 1), caseBit);
+        found |= simd::Mask(_mm_and_si128(_mm_cmpeq_epi8(block, space),
+                                          _mm_cmpeq_epi8(next, lowerQualifier)));
+      }
+    } else
+#endif
+    {
+      for (std::size_t b = 0; b < 16 && i + b < n; ++b) {
+        const uint8_t c = ByteAt(raw, i + b);
+        if ((c == '=' && wantEquals) ||
+            (c == ' ' && wantSpace && i + b + 1 < n && (ByteAt(raw, i + b + 1) | 0x20) == qualifier)) {
+          found |= 1u << b;
+        }
+      }
     }
     while (found != 0) {
-      candidate(i + simd::LowestBit(found));
+      const std::size_t j = i + simd::LowestBit(found);
       found &= found - 1;
-    }
-  }
+      if (j == 0) continue;
+      const int anchor = ByteAt(raw, j) == '=' ? KeySet::kEquals : KeySet::kSpace;
+      unsigned keys = set.byPrevious_[0][anchor][ByteAt(raw, j - 1)] & pending;
+      if (j >= 2) keys &= set.byPrevious_[1][anchor][ByteAt(raw, j - 2)];
+      if (j >= 3) keys &= set.byPrevious_[2][anchor][ByteAt(raw, j - 3)];
+      while (keys != 0) {
+        const unsigned k = simd::LowestBit(keys);
+        keys &= keys - 1;
+        const KeySet::Key& key = set.keys_[k];
+        if (j < key.anchor) continue;
+        const std::size_t size = key.text.size();
+        const std::size_t s = j - key.anchor;
+        bool rest;
+#ifdef PLCHOOK_SSE2
+        if (s + 16 <= n) {
+          const __m128i bytes =
+              _mm_or_si128(simd::Load(raw.data() + s), simd::Load(key.caseBits));
+          rest = (simd::Mask(_mm_cmpeq_epi8(bytes, simd::Load(key.lower))) & key.restBits) ==
+                 key.restBits;
+        } else
 #endif
-  for (; pending != 0 && i < n; ++i) {
-    const uint8_t c = ByteAt(raw, i);
-    if ((c == '=' && (pending & set.equalsKeys_) != 0) ||
-        (c == ' ' && (pending & set.spaceKeys_) != 0 && i + 1 < n &&
-         (ByteAt(raw, i + 1) | 0x20) == qualifier)) {
-      candidate(i);
+        {
+          if (s + size > n) {
+            pending &= ~(1u << k);  // every later start lies further right
+            continue;
+          }
+          rest = RestMatches(raw, s, key.upper, size);
+        }
+        if (rest && FirstFoldedForAscii(text, s) == static_cast<uint8_t>(key.upper[0])) {
+          result.at[k] = ToPosition(s + size);
+          pending &= ~(1u << k);
+        }
+      }
     }
   }
   return result;
@@ -265,62 +269,34 @@ bool ParseBoolValue(const PragmaText& text, int32_t& position, int64_t& value) n
 }
 
 NumberValue ParseNumberValueAt(const PragmaText& text, int32_t start) noexcept {
+  // The reader's states (start, quoted, signed, digits) written out in the order they can follow
+  // one another, so that reading a value costs a few predictable branches.
   constexpr NumberValue kMalformed = {ValueKind::kMalformed, 0};
   if (start < 0) return {ValueKind::kAbsent, 0};
   const std::string_view s = text.text();
-  std::size_t valueStart = static_cast<std::size_t>(start);
-  NumberState state = NumberState::Start;
-  for (std::size_t p = valueStart;; ++p) {
-    const char c = At(s, p);
-    switch (state) {
-      case NumberState::Start:
-        if (c == '"') {
-          state = NumberState::Quoted;
-          valueStart = p + 1;
-        } else if (IsSign(c)) {
-          state = NumberState::Signed;
-        } else if (IsDigit(c)) {
-          state = NumberState::Digits;
-        } else {
-          int32_t at = static_cast<int32_t>(p);
-          int64_t keyword = 0;
-          if (ParseBoolValue(text, at, keyword)) return {ValueKind::kRead, keyword};
-          return kMalformed;
-        }
-        break;
-      case NumberState::Quoted:
-        if (c == '"') return {ValueKind::kEmptyQuotes, 0};
-        if (IsSign(c)) {
-          state = NumberState::QuotedSigned;
-        } else if (IsDigit(c)) {
-          state = NumberState::QuotedDigits;
-        } else {
-          int32_t at = static_cast<int32_t>(p);
-          int64_t keyword = 0;
-          if (!ParseBoolValue(text, at, keyword)) return kMalformed;
-          if (At(s, static_cast<std::size_t>(at) + 1) != '"') {
-            return {ValueKind::kUnclosedBoolean, keyword};
-          }
-          return {ValueKind::kRead, keyword};
-        }
-        break;
-      case NumberState::Signed:
-        if (!IsDigit(c)) return kMalformed;
-        state = NumberState::Digits;
-        break;
-      case NumberState::Digits:
-        if (!IsDigit(c)) return {ValueKind::kRead, Convert(s, valueStart)};
-        break;
-      case NumberState::QuotedDigits:
-        if (c == '"') return {ValueKind::kRead, Convert(s, valueStart)};
-        if (!IsDigit(c)) return kMalformed;
-        break;
-      case NumberState::QuotedSigned:
-        if (!IsDigit(c)) return kMalformed;
-        state = NumberState::QuotedDigits;
-        break;
-    }
+  std::size_t p = static_cast<std::size_t>(start);
+  std::size_t valueStart = p;
+  const bool quoted = At(s, p) == '"';
+  if (quoted) {
+    valueStart = ++p;
+    if (At(s, p) == '"') return {ValueKind::kEmptyQuotes, 0};
   }
+  const bool sign = IsSign(At(s, p));
+  if (sign) ++p;
+  if (IsDigit(At(s, p))) {
+    while (IsDigit(At(s, p))) ++p;
+    if (quoted && At(s, p) != '"') return kMalformed;
+    return {ValueKind::kRead, Convert(s, valueStart)};
+  }
+  if (sign) return kMalformed;
+  int32_t at = static_cast<int32_t>(p);
+  int64_t keyword = 0;
+  if (!ParseBoolValue(text, at, keyword)) return kMalformed;
+  // Quoted, the keyword must be followed by its closing quote.
+  if (quoted && At(s, static_cast<std::size_t>(at) + 1) != '"') {
+    return {ValueKind::kUnclosedBoolean, keyword};
+  }
+  return {ValueKind::kRead, keyword};
 }
 
 }  // namespace plchook::pragma

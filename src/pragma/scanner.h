@@ -57,6 +57,10 @@ class KeySet {
   struct Key {
     std::string_view text;
     alignas(16) char upper[kMaxFilteredSize] = {};
+    // Compared as (byte | caseBits) == lower, which raises nothing but ASCII letters.
+    alignas(16) char lower[kMaxFilteredSize] = {};
+    alignas(16) char caseBits[kMaxFilteredSize] = {};
+    uint16_t restBits = 0;  // the bytes after the first
     uint8_t anchor = 0;  // offset of the '=' or the space
   };
 
@@ -76,6 +80,10 @@ class KeySet {
       const char c = text[i];
       if (static_cast<unsigned char>(c) >= 0x80) return;
       key.upper[i] = Upper(c);
+      const bool letter = IsLetter(c);
+      key.caseBits[i] = letter ? 0x20 : 0;
+      key.lower[i] = static_cast<char>(letter ? (key.upper[i] | 0x20) : c);
+      if (i > 0) key.restBits = static_cast<uint16_t>(key.restBits | 1u << i);
       if (i == 0) continue;
       if (c == '=' && equals == 0) equals = i;
       if (c == ' ' && space == 0 && i + 1 < text.size() && IsLetter(text[i + 1]) &&

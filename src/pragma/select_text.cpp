@@ -52,20 +52,33 @@ bool EndsEntryText(char c) noexcept {
   return c == '"' || c == ';' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// The first position from `p` on whose byte ends an entry's text, or the text's end.
-std::size_t EntryTextEnd(std::string_view s, std::size_t p) noexcept {
+// The bytes the scan looks for, sixteen of each, made once per scan: made at each use they cost
+// as much as the comparisons.
+struct ListBytes {
 #ifdef PLCHOOK_SSE2
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i semicolon = _mm_set1_epi8(';');
-  const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  __m128i quote = _mm_set1_epi8('"');
+  __m128i semicolon = _mm_set1_epi8(';');
+  __m128i colon = _mm_set1_epi8(':');
+  __m128i space = _mm_set1_epi8(' ');
+  __m128i tab = _mm_set1_epi8('\t');
+  __m128i lineFeed = _mm_set1_epi8('\n');
+  __m128i carriageReturn = _mm_set1_epi8('\r');
+  __m128i belowZero = _mm_set1_epi8('0' - 1);
+  __m128i aboveNine = _mm_set1_epi8('9' + 1);
+#endif
+};
+
+// The first position from `p` on whose byte ends an entry's text, or the text's end.
+std::size_t EntryTextEnd(std::string_view s, std::size_t p,
+                         [[maybe_unused]] const ListBytes& bytes) noexcept {
+#ifdef PLCHOOK_SSE2
   for (; p + 16 <= s.size(); p += 16) {
     const __m128i b = simd::Load(s.data() + p);
     const __m128i ends = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, semicolon)),
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, tab), _mm_cmpeq_epi8(b, lineFeed)),
-                     _mm_cmpeq_epi8(b, carriageReturn)));
+        _mm_or_si128(_mm_cmpeq_epi8(b, bytes.quote), _mm_cmpeq_epi8(b, bytes.semicolon)),
+        _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(b, bytes.tab), _mm_cmpeq_epi8(b, bytes.lineFeed)),
+            _mm_cmpeq_epi8(b, bytes.carriageReturn)));
     const unsigned mask = simd::Mask(ends);
     if (mask != 0) return p + simd::LowestBit(mask);
   }
@@ -73,6 +86,35 @@ std::size_t EntryTextEnd(std::string_view s, std::size_t p) noexcept {
   while (p < s.size() && !EndsEntryText(s[p])) ++p;
   return p;
 }
+
+#ifdef PLCHOOK_SSE2
+// What the sixteen bytes at an entry's start hold: blanks all through; or from `first`, the first
+// byte that is not blank, digits and a colon, the entry's text beginning at `textStart`; or
+// something the table has to look at from `first` on (digits running past the block included).
+struct EntryStart {
+  enum Kind : uint8_t { kAllBlank, kEntryNumber, kForTable } kind;
+  unsigned first;
+  unsigned textStart;
+};
+
+EntryStart ReadEntryStart(const char* p, const ListBytes& bytes) noexcept {
+  const __m128i b = simd::Load(p);
+  const unsigned blank = simd::Mask(
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, bytes.space), _mm_cmpeq_epi8(b, bytes.tab)),
+                   _mm_or_si128(_mm_cmpeq_epi8(b, bytes.carriageReturn),
+                                _mm_cmpeq_epi8(b, bytes.lineFeed))));
+  if (blank == 0xFFFFu) return {EntryStart::kAllBlank, 16, 16};
+  const unsigned first = simd::LowestBit(~blank & 0xFFFFu);
+  const unsigned digit = simd::Mask(
+      _mm_and_si128(_mm_cmpgt_epi8(b, bytes.belowZero), _mm_cmplt_epi8(b, bytes.aboveNine)));
+  const unsigned afterDigits = ~digit & 0xFFFFu & (0xFFFFu << first);
+  if ((digit >> first & 1u) == 0 || afterDigits == 0) return {EntryStart::kForTable, first, first};
+  const unsigned end = simd::LowestBit(afterDigits);
+  const unsigned colon = simd::Mask(_mm_cmpeq_epi8(b, bytes.colon));
+  if ((colon >> end & 1u) == 0) return {EntryStart::kForTable, first, first};
+  return {EntryStart::kEntryNumber, first, end + 1};
+}
+#endif
 
 }  // namespace
 
@@ -83,8 +125,25 @@ int32_t CheckSelectText(const PragmaText& text, int32_t listStart,
   // A table instead of branches on the state: a list of short entries changes state every few
   // bytes, and mispredicted branches were most of the scan's cost.
   static constexpr ByteClasses kClasses{};
+  const ListBytes bytes;
   ListState state = kAfterSeparator;
   for (std::size_t p = static_cast<std::size_t>(listStart);;) {
+#ifdef PLCHOOK_SSE2
+    if (state <= kAfterLineEnd && p + 16 <= s.size()) {
+      // An entry's start sixteen bytes at a time: the whitespace, the number and its colon.
+      const EntryStart start = ReadEntryStart(s.data() + p, bytes);
+      if (start.kind == EntryStart::kAllBlank) {
+        p += 16;
+        continue;
+      }
+      if (start.kind == EntryStart::kEntryNumber && state == kAfterSeparator) {
+        p = EntryTextEnd(s, p + start.textStart, bytes);
+        state = kEntryText;
+      } else {
+        p += start.first;  // from the first byte that is not blank the table decides
+      }
+    }
+#endif
     if (p >= s.size()) {
       // Every state treats the end as a syntax error; in an entry's text that is our own choice.
       errText = kSelectTextSyntaxError;
@@ -93,7 +152,7 @@ int32_t CheckSelectText(const PragmaText& text, int32_t listStart,
     state = kNext[state][kClasses.of[static_cast<uint8_t>(s[p++])]];
     if (state == kEntryText) {
       // The rest of the entry's text in one go; the next step reads the byte that ends it.
-      p = EntryTextEnd(s, p);
+      p = EntryTextEnd(s, p, bytes);
     } else if (state >= kListEnd) {
       if (state == kListEnd) return 0;
       errText = state == kSemicolonMissing ? kSelectTextSemicolonMissing : kSelectTextSyntaxError;

@@ -1,11 +1,14 @@
 // Punctuation of SelectText lists.
 #include "pragma/select_text.h"
+#include "pragma/select_text_reference.h"
+#include "support/guard_page.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -79,6 +82,40 @@ TEST(CheckSelectText, NeverReadsPastTheEnd) {
     const PragmaText text(std::string_view(exact.get(), n));
     std::string_view errText;
     CheckSelectText(text, errText);
+  }
+}
+
+// Lists of many entries, mostly well formed, with the faults the scan knows placed anywhere, in
+// texts that end at a no-access page: the check agrees with the plain one-byte-at-a-time scan,
+// also where sixteen bytes are read at a time.
+TEST(CheckSelectText, AgreesWithAPlainScan) {
+  const char* const pieces[] = {"1",  "23", "456", "7890123456789012", ":",  ";", "\r\n", "\n",
+                                "\t", " ",  "    ", "On",  "Normal speed",    "\"", "x", "-",
+                                "\x84\x7D"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 4000; ++round) {
+    std::string source = "SelectText=\"";
+    const int count = static_cast<int>(random() % 60);
+    for (int i = 0; i < count; ++i) {
+      // Mostly the shape of a good entry, so the scan gets far.
+      if (random() % 4 != 0) {
+        const char* const texts[] = {"On", "Normal speed", ""};
+        source += std::to_string(random() % 1000) + ":" + texts[random() % 3] +
+                  (random() % 2 == 0 ? ";\r\n" : ";");
+      } else {
+        source += pieces[random() % std::size(pieces)];
+      }
+    }
+    if (random() % 2 == 0) source += "\"";
+    const plchook_test::GuardedBytes exact(source);
+    const PragmaText text(std::string_view(exact.data(), exact.size()));
+    std::string_view errText;
+    std::string_view expectedText;
+    const int32_t expected = plchook_test::ReferenceSelectText(text.text(), 12, expectedText);
+    ASSERT_EQ(CheckSelectText(text, errText), expected) << source;
+    if (expected != 0) {
+      ASSERT_EQ(errText, expectedText) << source;
+    }
   }
 }
 
