@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "win32_handles.h"
 #include "plchook.h"
 #include "pragma_corpus.h"
+#include "win32_handles.h"
 
 namespace {
 

@@ -41,12 +41,12 @@ inline std::vector<std::string> Declarations(std::size_t count) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 8) % bound;
   };
-  const char* const lists[] = {"DriveParameters", "Recipes", "Axes", "Valves", "Heating",
-                               "Conveyor", "Alarms", "Dosing"};
-  const char* const names[] = {"SpeedSetpoint", "RampTime", "TorqueLimit", "Mode",
-                               "Temperature", "Pressure", "FlowRate", "Timeout", "Enable"};
-  const char* const texts[] = {"Off", "On", "Slow", "Normal speed", "Fast", "Manual", "Automatic",
-                               "Service"};
+  const char* const lists[] = {"DriveParameters", "Recipes",  "Axes",   "Valves",
+                               "Heating",         "Conveyor", "Alarms", "Dosing"};
+  const char* const names[] = {"SpeedSetpoint", "RampTime", "TorqueLimit", "Mode",  "Temperature",
+                               "Pressure",      "FlowRate", "Timeout",     "Enable"};
+  const char* const texts[] = {"Off",  "On",     "Slow",      "Normal speed",
+                               "Fast", "Manual", "Automatic", "Service"};
   const char* const notes[] = {"Set at start-up", "Operating mode of the drive, set at start-up",
                                "Limit in 0.1 %", "Read by the HMI every cycle",
                                "Only changed by service staff"};
@@ -68,7 +68,8 @@ inline std::vector<std::string> Declarations(std::size_t count) {
         d += " MinIntern=" + std::to_string(low) + " MaxIntern=" + std::to_string(high);
       }
       d += " MIN=" + std::to_string(wrong ? high : low) + " MAX=" + std::to_string(high);
-      d += " value=" + std::to_string(low + static_cast<int>(next(static_cast<uint32_t>(high - low))));
+      d += " value=" +
+           std::to_string(low + static_cast<int>(next(static_cast<uint32_t>(high - low))));
       if (next(3) == 0) {
         d += " SelectText=\"";
         const uint32_t entries = 2 + next(4);
@@ -85,13 +86,13 @@ inline std::vector<std::string> Declarations(std::size_t count) {
       d += std::string(" basesubindex=") + (wrong ? "0" : "1");
       d += " MIN=0 MAX=" + std::to_string(high) + " value=" + (next(2) == 0 ? "TRUE" : "100");
     } else if (kind == 8) {
-      d = "parameter list=Texts subindex=0 name=\"" + std::string(names[next(9)]) +
-          "\" value='" + texts[next(8)] + "' MIN=10 MAX=5";
+      d = "parameter list=Texts subindex=0 name=\"" + std::string(names[next(9)]) + "\" value='" +
+          texts[next(8)] + "' MIN=10 MAX=5";
       if (next(2) == 0) d += " description=\"" + std::string(notes[next(5)]) + "\"";
     } else {
-      d = "parameter list=" + std::string(lists[next(8)]) + " subindex=0 Name=\"" +
-          names[next(9)] + "\" minintern=" + std::to_string(low) + " maxintern=" +
-          std::to_string(high) + " min=" + std::to_string(low) + " max=" + std::to_string(high) +
+      d = "parameter list=" + std::string(lists[next(8)]) + " subindex=0 Name=\"" + names[next(9)] +
+          "\" minintern=" + std::to_string(low) + " maxintern=" + std::to_string(high) +
+          " min=" + std::to_string(low) + " max=" + std::to_string(high) +
           (wrong ? " value= 5" : " value=" + std::to_string(low));
     }
     if (d.size() < 80 || d.size() > 400) continue;

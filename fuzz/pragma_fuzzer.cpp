@@ -12,9 +12,9 @@
 #include "plchook.h"
 #include "pragma/checker.h"
 #include "pragma/double_byte_fold.h"
-#include "pragma/select_text_reference.h"
 #include "pragma/scanner.h"
 #include "pragma/select_text.h"
+#include "pragma/select_text_reference.h"
 
 namespace {
 
@@ -52,9 +52,9 @@ void RequireRecordText(std::string_view text, std::string_view pragma) {
 }
 
 constexpr std::string_view kKeys[] = {
-    "parameter list", "subindex=", "instance list", "template=ARRAY", "basesubindex=",
-    "SelectText=\"",  "value='",   "MinIntern=",    "MaxIntern=",     "MIN=",
-    "MAX=",           "value=",
+    "parameter list", "subindex=",     "instance list", "template=ARRAY",
+    "basesubindex=",  "SelectText=\"", "value='",       "MinIntern=",
+    "MaxIntern=",     "MIN=",          "MAX=",          "value=",
 };
 constexpr plchook::pragma::KeySet kKeySet(kKeys);
 

@@ -6,11 +6,11 @@
 
 namespace plchook {
 
-// How a code page raises letters to upper case, as tables that fold one character at a time and keep
-// the byte length. A character is one byte, or in a double-byte code page a lead byte followed by a
-// trail byte that together are a character of the code page; a lead byte without such a trail byte
-// is a character of its own and stays as it is. A double-byte character folds as a whole, so a trail
-// byte is never raised on its own, and the folded character may have another lead byte.
+// How a code page raises letters to upper case, as tables that fold one character at a time and
+// keep the byte length. A character is one byte, or in a double-byte code page a lead byte followed
+// by a trail byte that together are a character of the code page; a lead byte without such a trail
+// byte is a character of its own and stays as it is. A double-byte character folds as a whole, so a
+// trail byte is never raised on its own, and the folded character may have another lead byte.
 //
 // Plain data, so that a table made elsewhere can be compiled in.
 struct FoldTable {

@@ -29,9 +29,9 @@ enum Key : std::size_t {
   kInitValue,
 };
 constexpr std::string_view kKeyTexts[] = {
-    "parameter list", "subindex=",  "instance list", "template=ARRAY", "basesubindex=",
-    kSelectTextKey,   "value='",    "MinIntern=",    "MaxIntern=",     "MIN=",
-    "MAX=",           "value=",
+    "parameter list", "subindex=",    "instance list", "template=ARRAY",
+    "basesubindex=",  kSelectTextKey, "value='",       "MinIntern=",
+    "MaxIntern=",     "MIN=",         "MAX=",          "value=",
 };
 constexpr KeySet kKeys(kKeyTexts);
 static_assert(kKeys.AllFiltered(), "every key is found by the one pass");
@@ -144,8 +144,8 @@ int32_t CheckPragma(const char* pragmaText, int32_t* messageCount,
   return CheckPragmaFolded(pragmaText, messageCount, messages, ProcessFoldTable());
 }
 
-int32_t CheckPragmaFolded(const char* pragmaText, int32_t* messageCount,
-                          PragmaMessage* messages, const FoldTable& fold) noexcept {
+int32_t CheckPragmaFolded(const char* pragmaText, int32_t* messageCount, PragmaMessage* messages,
+                          const FoldTable& fold) noexcept {
   if (messageCount != nullptr) *messageCount = 0;
   const PragmaText text(pragmaText != nullptr
                             ? std::string_view(pragmaText, simd::TextLength(pragmaText))

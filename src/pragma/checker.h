@@ -25,8 +25,8 @@ void AddPragmaMessage(std::string_view pragmaText, int32_t& count, PragmaMessage
 int32_t CheckPragma(const char* pragmaText, int32_t* messageCount,
                     PragmaMessage* messages) noexcept;
 // The same under a given folding, for tests of other code pages than the process's.
-int32_t CheckPragmaFolded(const char* pragmaText, int32_t* messageCount,
-                          PragmaMessage* messages, const FoldTable& fold) noexcept;
+int32_t CheckPragmaFolded(const char* pragmaText, int32_t* messageCount, PragmaMessage* messages,
+                          const FoldTable& fold) noexcept;
 
 }  // namespace plchook::pragma
 

@@ -150,6 +150,23 @@ int32_t FindKeyPos(const PragmaText& text, std::string_view key) noexcept {
   const std::size_t m = key.size();
   if (m == 0) return 0;
   if (m > n) return -1;
+  bool asciiKey = true;
+  for (char c : key) asciiKey = asciiKey && static_cast<uint8_t>(c) < 0x80;
+  if (asciiKey && text.fold().plainAscii) {
+    // As in FindKeys: the bytes after the first compare raw, the first by its character.
+    const std::string_view raw = text.text();
+    const uint8_t first = AsciiUpper(static_cast<uint8_t>(key[0]));
+    const uint8_t last = AsciiUpper(static_cast<uint8_t>(key[m - 1]));
+    for (std::size_t s = 0; s + m <= n; ++s) {
+      if (m > 1 && AsciiUpper(ByteAt(raw, s + m - 1)) != last) continue;
+      bool rest = true;
+      for (std::size_t i = 1; rest && i < m; ++i) {
+        rest = AsciiUpper(ByteAt(raw, s + i)) == AsciiUpper(static_cast<uint8_t>(key[i]));
+      }
+      if (rest && FirstFoldedForAscii(text, s) == first) return ToPosition(s + m);
+    }
+    return -1;
+  }
   const PragmaText keyText(key, text.fold());
   FoldCursor start(text, 0);
   for (std::size_t s = 0; s + m <= n; ++s) {
@@ -193,16 +210,16 @@ KeyPositions KeySearch::Run(const PragmaText& text, const KeySet& set) noexcept 
       if (wantEquals) found = simd::Mask(_mm_cmpeq_epi8(block, equals));
       if (wantSpace) {
         const __m128i next = _mm_or_si128(simd::Load(raw.data() + i + 1), caseBit);
-        found |= simd::Mask(_mm_and_si128(_mm_cmpeq_epi8(block, space),
-                                          _mm_cmpeq_epi8(next, lowerQualifier)));
+        found |= simd::Mask(
+            _mm_and_si128(_mm_cmpeq_epi8(block, space), _mm_cmpeq_epi8(next, lowerQualifier)));
       }
     } else
 #endif
     {
       for (std::size_t b = 0; b < 16 && i + b < n; ++b) {
         const uint8_t c = ByteAt(raw, i + b);
-        if ((c == '=' && wantEquals) ||
-            (c == ' ' && wantSpace && i + b + 1 < n && (ByteAt(raw, i + b + 1) | 0x20) == qualifier)) {
+        if ((c == '=' && wantEquals) || (c == ' ' && wantSpace && i + b + 1 < n &&
+                                         (ByteAt(raw, i + b + 1) | 0x20) == qualifier)) {
           found |= 1u << b;
         }
       }
@@ -225,8 +242,7 @@ KeyPositions KeySearch::Run(const PragmaText& text, const KeySet& set) noexcept 
         bool rest;
 #ifdef PLCHOOK_SSE2
         if (s + 16 <= n) {
-          const __m128i bytes =
-              _mm_or_si128(simd::Load(raw.data() + s), simd::Load(key.caseBits));
+          const __m128i bytes = _mm_or_si128(simd::Load(raw.data() + s), simd::Load(key.caseBits));
           rest = (simd::Mask(_mm_cmpeq_epi8(bytes, simd::Load(key.lower))) & key.restBits) ==
                  key.restBits;
         } else

@@ -14,8 +14,7 @@ namespace plchook::pragma {
 // positions are the text's); it is never made: bytes are folded where they are compared.
 class PragmaText {
  public:
-  explicit PragmaText(std::string_view text,
-                      const FoldTable& fold = ProcessFoldTable()) noexcept
+  explicit PragmaText(std::string_view text, const FoldTable& fold = ProcessFoldTable()) noexcept
       : text_(text), fold_(&fold) {}
 
   std::string_view text() const noexcept { return text_; }
@@ -61,7 +60,7 @@ class KeySet {
     alignas(16) char lower[kMaxFilteredSize] = {};
     alignas(16) char caseBits[kMaxFilteredSize] = {};
     uint16_t restBits = 0;  // the bytes after the first
-    uint8_t anchor = 0;  // offset of the '=' or the space
+    uint8_t anchor = 0;     // offset of the '=' or the space
   };
 
   static constexpr char Upper(char c) noexcept {

@@ -40,8 +40,7 @@ struct ByteClasses {
 // By state, then byte class.
 constexpr ListState kNext[4][7] = {
     // other, digit, colon, quote, semicolon, space, line end
-    {kSyntaxError, kNumber, kSyntaxError, kListEnd, kSyntaxError, kAfterSeparator,
-     kAfterSeparator},
+    {kSyntaxError, kNumber, kSyntaxError, kListEnd, kSyntaxError, kAfterSeparator, kAfterSeparator},
     {kSyntaxError, kSemicolonMissing, kSyntaxError, kListEnd, kSyntaxError, kAfterLineEnd,
      kAfterLineEnd},
     {kSyntaxError, kNumber, kEntryText, kSyntaxError, kSyntaxError, kSyntaxError, kSyntaxError},
@@ -76,9 +75,8 @@ std::size_t EntryTextEnd(std::string_view s, std::size_t p,
     const __m128i b = simd::Load(s.data() + p);
     const __m128i ends = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(b, bytes.quote), _mm_cmpeq_epi8(b, bytes.semicolon)),
-        _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(b, bytes.tab), _mm_cmpeq_epi8(b, bytes.lineFeed)),
-            _mm_cmpeq_epi8(b, bytes.carriageReturn)));
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, bytes.tab), _mm_cmpeq_epi8(b, bytes.lineFeed)),
+                     _mm_cmpeq_epi8(b, bytes.carriageReturn)));
     const unsigned mask = simd::Mask(ends);
     if (mask != 0) return p + simd::LowestBit(mask);
   }
@@ -99,10 +97,9 @@ struct EntryStart {
 
 EntryStart ReadEntryStart(const char* p, const ListBytes& bytes) noexcept {
   const __m128i b = simd::Load(p);
-  const unsigned blank = simd::Mask(
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, bytes.space), _mm_cmpeq_epi8(b, bytes.tab)),
-                   _mm_or_si128(_mm_cmpeq_epi8(b, bytes.carriageReturn),
-                                _mm_cmpeq_epi8(b, bytes.lineFeed))));
+  const unsigned blank = simd::Mask(_mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(b, bytes.space), _mm_cmpeq_epi8(b, bytes.tab)),
+      _mm_or_si128(_mm_cmpeq_epi8(b, bytes.carriageReturn), _mm_cmpeq_epi8(b, bytes.lineFeed))));
   if (blank == 0xFFFFu) return {EntryStart::kAllBlank, 16, 16};
   const unsigned first = simd::LowestBit(~blank & 0xFFFFu);
   const unsigned digit = simd::Mask(

@@ -54,8 +54,9 @@ inline std::size_t TextLength(const char* text) noexcept {
   const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(text);
   const char* block = reinterpret_cast<const char*>(address & ~std::uintptr_t{15});
   const __m128i zero = _mm_setzero_si128();
-  unsigned nul = Mask(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)) >>
-                 (address & 15u);
+  unsigned nul =
+      Mask(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)) >>
+      (address & 15u);
   if (nul != 0) return LowestBit(nul);
   for (;;) {
     block += 16;

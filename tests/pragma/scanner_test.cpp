@@ -1,8 +1,6 @@
 // Key search and value reading, in the build's own case folding (ASCII natively, the ANSI code
 // page in the Windows build), and under a double-byte folding in every build.
 #include "pragma/scanner.h"
-#include "pragma/double_byte_fold.h"
-#include "support/guard_page.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +12,9 @@
 #include <random>
 #include <string>
 #include <string_view>
+
+#include "pragma/double_byte_fold.h"
+#include "support/guard_page.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -83,7 +84,8 @@ TEST(FindKeyPos, AgreesWithAPlainSearchEverywhere) {
           EXPECT_EQ(FindKeyPos(text, "min="), static_cast<int32_t>(at + 4));
         }
       }
-      EXPECT_EQ(FindKeyPos(PragmaText(std::string_view(std::string(length, 'x'))), key), -1) << key << length;
+      EXPECT_EQ(FindKeyPos(PragmaText(std::string_view(std::string(length, 'x'))), key), -1)
+          << key << length;
     }
   }
 }
@@ -153,11 +155,12 @@ const NumberCase kNumberCases[] = {
     {"FALSE followed by more", "value=FALSE;", "value=", ValueKind::kRead, 0},
     {"quoted FALSE", "value=\"FALSE\"", "value=", ValueKind::kRead, 0},
     {"quoted true", "value=\"true\"", "value=", ValueKind::kRead, 1},
-    {"quoted TRUE, space before the quote", "value=\"TRUE \"", "value=",
-     ValueKind::kUnclosedBoolean, 1},
-    {"quoted FALSE, space before the quote", "value=\"FALSE \"", "value=",
-     ValueKind::kUnclosedBoolean, 0},
-    {"quoted TRUE at the end of the text", "value=\"TRUE", "value=", ValueKind::kUnclosedBoolean, 1},
+    {"quoted TRUE, space before the quote", "value=\"TRUE \"",
+     "value=", ValueKind::kUnclosedBoolean, 1},
+    {"quoted FALSE, space before the quote", "value=\"FALSE \"",
+     "value=", ValueKind::kUnclosedBoolean, 0},
+    {"quoted TRUE at the end of the text", "value=\"TRUE", "value=", ValueKind::kUnclosedBoolean,
+     1},
     {"neither number nor boolean", "value=abc", "value=", ValueKind::kMalformed, 0},
     {"key found whatever its case", "min=7", "MIN=", ValueKind::kRead, 7},
     {"first occurrence is read", "MIN=x MIN=3", "MIN=", ValueKind::kMalformed, 0},
@@ -167,8 +170,10 @@ const NumberCase kNumberCases[] = {
     {"one past the largest saturates", "MIN=9223372036854775808", "MIN=", ValueKind::kRead, kMax},
     {"twenty nines saturate", "MIN=99999999999999999999", "MIN=", ValueKind::kRead, kMax},
     {"smallest value", "MIN=-9223372036854775808", "MIN=", ValueKind::kRead, kMin},
-    {"one below the smallest saturates", "MIN=-9223372036854775809", "MIN=", ValueKind::kRead, kMin},
-    {"quoted twenty nines with a minus", "MIN=\"-99999999999999999999\"", "MIN=", ValueKind::kRead, kMin},
+    {"one below the smallest saturates", "MIN=-9223372036854775809", "MIN=", ValueKind::kRead,
+     kMin},
+    {"quoted twenty nines with a minus", "MIN=\"-99999999999999999999\"", "MIN=", ValueKind::kRead,
+     kMin},
     {"leading zeros", "MIN=007", "MIN=", ValueKind::kRead, 7},
 };
 
@@ -183,9 +188,9 @@ TEST(ParseNumberValue, Table) {
 // Texts that end right before a no-access page, with no NUL after them: a read past the end
 // faults. Under both foldings, since the double-byte one looks one byte ahead for a trail byte.
 TEST(Scanner, NeverReadsPastTheEnd) {
-  const char* const texts[] = {"MIN=",         "MIN=\"",      "MIN=\"5",      "MIN=-",
-                               "MIN=\"-",      "MIN=12",      "value=TRU",    "value=\"FALSE",
-                               "value=TRUE",   "value=\"TRUE", "value=\x84",   "value=\"\x84",
+  const char* const texts[] = {"MIN=",          "MIN=\"",       "MIN=\"5",    "MIN=-",
+                               "MIN=\"-",       "MIN=12",       "value=TRU",  "value=\"FALSE",
+                               "value=TRUE",    "value=\"TRUE", "value=\x84", "value=\"\x84",
                                "value=TRU\x84", "MIN=\x81"};
   for (const FoldTable* fold : {&plchook::ProcessFoldTable(), &plchook_test::DoubleByteFold()}) {
     for (std::string_view source : texts) {
@@ -248,9 +253,18 @@ struct DoubleByteCase {
 // Under the double-byte folding. A key may begin at a trail byte; whether a byte is raised depends
 // on the character it belongs to, found from the text's start.
 const DoubleByteCase kDoubleByteCases[] = {
-    {"Cyrillic m raised whole: its trail byte is M", "\x84\x7D" "AX=1", "MAX=", 5},
-    {"the same character in a run of characters", "\x81\x81\x84\x7D" "AX=1", "MAX=", 7},
-    {"one byte further: 84 is a trail byte, 7D a character", "\x81\x84\x7D" "AX=1", "MAX=", -1},
+    {"Cyrillic m raised whole: its trail byte is M",
+     "\x84\x7D"
+     "AX=1",
+     "MAX=", 5},
+    {"the same character in a run of characters",
+     "\x81\x81\x84\x7D"
+     "AX=1",
+     "MAX=", 7},
+    {"one byte further: 84 is a trail byte, 7D a character",
+     "\x81\x84\x7D"
+     "AX=1",
+     "MAX=", -1},
     {"a trail byte that is a letter is not raised alone", "\x83subindex=3", "subindex=", -1},
     {"the letters after it are raised", "\x83subindex=3", "ubindex=", 10},
     {"lead byte without a valid trail byte stays; the next byte is a character", "\x85min=5",
@@ -284,8 +298,8 @@ TEST(DoubleByte, BooleanAtATrailByte) {
   EXPECT_FALSE(ParseBoolValue(text, position, value));
   // Not raised alone: 83 74 keeps its trail byte t.
   position = 2;
-  EXPECT_FALSE(ParseBoolValue(PragmaText("x\x83tRUE", plchook_test::DoubleByteFold()), position,
-                              value));
+  EXPECT_FALSE(
+      ParseBoolValue(PragmaText("x\x83tRUE", plchook_test::DoubleByteFold()), position, value));
 }
 
 // The reference: fold a copy of the whole text, then a plain search, as the check did before it
@@ -300,19 +314,30 @@ int32_t FoldedCopySearch(std::string_view text, std::string_view key, const Fold
 }
 
 constexpr std::string_view kSetKeys[] = {
-    "parameter list", "subindex=", "instance list", "template=ARRAY", "basesubindex=",
-    "SelectText=\"",  "value='",   "MinIntern=",    "MaxIntern=",     "MIN=",
-    "MAX=",           "value=",    "x",
+    "parameter list",
+    "subindex=",
+    "instance list",
+    "template=ARRAY",
+    "basesubindex=",
+    "SelectText=\"",
+    "value='",
+    "MinIntern=",
+    "MaxIntern=",
+    "MIN=",
+    "MAX=",
+    "value=",
+    "x",
 };
 constexpr KeySet kSet(kSetKeys);
 
 // Random texts of key fragments, lead, trail and other bytes, long enough for the sixteen-byte
 // blocks: the one-pass search and the single search agree with the folded copy for every key.
 TEST(FindKeys, AgreesWithAFoldedCopy) {
-  const char* const pieces[] = {"min=",  "MAX=", "value", "=",    "'",    "\"",     " ",
-                                "list", "l",    "sub",   "index", "base", "ARRAY",   "template",
-                                "\x81", "\x84", "\x7D",  "\x85", "\x83s", "\x82\x81", "Parameter",
-                                "instance", "SelectText", "MinIntern", "maxintern", "7", "x"};
+  const char* const pieces[] = {
+      "min=",     "MAX=",       "value",     "=",         "'",     "\"",       " ",
+      "list",     "l",          "sub",       "index",     "base",  "ARRAY",    "template",
+      "\x81",     "\x84",       "\x7D",      "\x85",      "\x83s", "\x82\x81", "Parameter",
+      "instance", "SelectText", "MinIntern", "maxintern", "7",     "x"};
   std::mt19937 random(20261224);
   for (int round = 0; round < 1500; ++round) {
     std::string source;

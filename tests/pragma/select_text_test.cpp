@@ -1,7 +1,5 @@
 // Punctuation of SelectText lists.
 #include "pragma/select_text.h"
-#include "pragma/select_text_reference.h"
-#include "support/guard_page.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +9,9 @@
 #include <random>
 #include <string>
 #include <string_view>
+
+#include "pragma/select_text_reference.h"
+#include "support/guard_page.h"
 
 namespace {
 
@@ -89,9 +90,9 @@ TEST(CheckSelectText, NeverReadsPastTheEnd) {
 // texts that end at a no-access page: the check agrees with the plain one-byte-at-a-time scan,
 // also where sixteen bytes are read at a time.
 TEST(CheckSelectText, AgreesWithAPlainScan) {
-  const char* const pieces[] = {"1",  "23", "456", "7890123456789012", ":",  ";", "\r\n", "\n",
-                                "\t", " ",  "    ", "On",  "Normal speed",    "\"", "x", "-",
-                                "\x84\x7D"};
+  const char* const pieces[] = {
+      "1", "23",   "456", "7890123456789012", ":",  ";", "\r\n", "\n",      "\t",
+      " ", "    ", "On",  "Normal speed",     "\"", "x", "-",    "\x84\x7D"};
   std::mt19937 random(7);
   for (int round = 0; round < 4000; ++round) {
     std::string source = "SelectText=\"";

@@ -36,16 +36,29 @@ struct CodePageCase {
 
 const CodePageCase kCodePageCases[] = {
     {"Cyrillic m (84 7D) raised whole to 84 4D: MAX= begins at its trail byte",
-     "\x84\x7D" "AX=1 MIN=5", {kExternalRange}, {}},
-    {"the same after a double-byte character", "\x81\x81\x84\x7D" "AX=1 MIN=5",
-     {kExternalRange}, {}},
-    {"one byte off: 81 84 is the character, 7D stands alone", "\x81\x84\x7D" "AX=1 MIN=5", {}, {}},
-    {"a trail byte s is not raised on its own", "parameter list \x83subindex=3", {},
-     {kSubindex}},
+     "\x84\x7D"
+     "AX=1 MIN=5",
+     {kExternalRange},
+     {}},
+    {"the same after a double-byte character",
+     "\x81\x81\x84\x7D"
+     "AX=1 MIN=5",
+     {kExternalRange},
+     {}},
+    {"one byte off: 81 84 is the character, 7D stands alone",
+     "\x81\x84\x7D"
+     "AX=1 MIN=5",
+     {},
+     {}},
+    {"a trail byte s is not raised on its own", "parameter list \x83subindex=3", {}, {kSubindex}},
     {"lead byte without a valid trail byte stays, the letter after it is raised",
-     "\x85min=5 MAX=1", {kExternalRange}, {kExternalRange}},
+     "\x85min=5 MAX=1",
+     {kExternalRange},
+     {kExternalRange}},
     {"lead byte at the end of the text", "MIN=5 MAX=1 \x84", {kExternalRange}, {kExternalRange}},
-    {"full-width letters before a key", "\x82\x81\x82\x82min=5 max=1", {kExternalRange},
+    {"full-width letters before a key",
+     "\x82\x81\x82\x82min=5 max=1",
+     {kExternalRange},
      {kExternalRange}},
 };
 
@@ -62,8 +75,7 @@ TEST(CheckPragma, CodePage) {
     EXPECT_EQ(result, expected.empty() ? 1 : 0) << c.what;
     for (std::size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(r.records[i].code, expected[i].code) << c.what;
-      EXPECT_EQ(std::string(r.records[i].text), RecordText(expected[i].message, c.text))
-          << c.what;
+      EXPECT_EQ(std::string(r.records[i].text), RecordText(expected[i].message, c.text)) << c.what;
     }
     ExpectOnlyNamedBytesWritten(r, count);
   }
