@@ -67,9 +67,9 @@ double NsPerCheck(const std::vector<std::string>& texts, double ms, Run run) {
     ::QueryPerformanceCounter(&b);
     const double s = Seconds(a, b);
     if (s * 1000.0 >= ms / 5.0 || passes > (1L << 28)) break;
-    passes =
-        s <= 0 ? passes * 16
-               : std::max(passes + 1, static_cast<long>(passes * (ms / 5.0) / (s * 1000.0) * 1.1));
+    passes = s <= 0 ? passes * 16
+                    : (std::max)(passes + 1,
+                                 static_cast<long>(passes * (ms / 5.0) / (s * 1000.0) * 1.1));
   }
   double rounds[5];
   for (double& r : rounds) {
