@@ -8,10 +8,9 @@ namespace {
 
 using plchook::codepages::Decode;
 using plchook::codepages::Find;
-using plchook::codepages::FoldToUpper;
 
 std::string Folded(unsigned codePage, std::string text) {
-  FoldToUpper(*Find(codePage), text.data(), text.size());
+  plchook::FoldToUpper(text.data(), text.size(), Find(codePage)->fold);
   return text;
 }
 

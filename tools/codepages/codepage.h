@@ -3,27 +3,29 @@
 
 #include <cstddef>
 
-// The ANSI code pages the native lint can stand in for, folded and decoded from tables made from
-// the platform's own functions, so that its findings are the DLL's byte for byte.
+#include "case_fold.h"
+
+// The ANSI code pages the native lint stands in for: the DLL's folding and the characters of the
+// code page, from tables made on the platform, so that its findings are the DLL's byte for byte.
 namespace plchook::codepages {
 
-struct Table;
+struct CodePage {
+  unsigned number;
+  const FoldTable& fold;
+  const char16_t* singleCharacters;       // [256]: 0 where a byte is no character
+  const char16_t (*pairCharacters)[256];  // by the fold table's row, then trail byte
+};
 
-// The table of ANSI code page `number`, null when there is none.
-const Table* Find(unsigned number) noexcept;
+// Code page `number`, null when there is no table for it.
+const CodePage* Find(unsigned number) noexcept;
 
-// Raises text[0..length) to upper case in place as CharUpperBuffA does under that code page: a
-// double-byte character is folded as one character; a lead byte without a valid trail byte stays
-// as it is, and the byte after it is taken on its own.
-void FoldToUpper(const Table& table, char* text, std::size_t length) noexcept;
-
-// The Unicode character that begins at text[0..length) (length > 0), and how many bytes it takes
-// (1 or 2). A byte or pair the code page has no character for is U+FFFD, one byte long.
+// The Unicode character that begins text[0..length) (length > 0) and how many bytes it takes. A
+// byte the code page has no character for, a lead byte among them, is U+FFFD, one byte long.
 struct Decoded {
   char32_t character;
   std::size_t length;
 };
-Decoded Decode(const Table& table, const char* text, std::size_t length) noexcept;
+Decoded Decode(const CodePage& codePage, const char* text, std::size_t length) noexcept;
 
 }  // namespace plchook::codepages
 
