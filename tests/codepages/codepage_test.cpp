@@ -67,4 +67,12 @@ TEST(CodePages, DecodeCharacters) {
   }
 }
 
+TEST(CodePages, ToUtf8) {
+  EXPECT_EQ(plchook::codepages::ToUtf8(*Find(1252), "Gr\xFCn \x80"), "Gr\u00FCn \u20AC");
+  EXPECT_EQ(plchook::codepages::ToUtf8(*Find(932),
+                                       "\x82\xA0\xB1"
+                                       "a\x82"),
+            "\u3042\uFF71a\uFFFD");
+}
+
 }  // namespace

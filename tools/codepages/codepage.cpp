@@ -40,4 +40,25 @@ Decoded Decode(const CodePage& codePage, const char* text, std::size_t length) n
   return {single != 0 || bytes[0] == 0 ? char32_t{single} : char32_t{0xFFFD}, 1};
 }
 
+std::string ToUtf8(const CodePage& codePage, std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const Decoded decoded = Decode(codePage, text.data() + i, text.size() - i);
+    const char32_t c = decoded.character;
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xE0 | (c >> 12));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    i += decoded.length;
+  }
+  return utf8;
+}
+
 }  // namespace plchook::codepages

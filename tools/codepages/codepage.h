@@ -2,6 +2,8 @@
 #define PLCHOOK_TOOLS_CODEPAGE_H
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "case_fold.h"
 
@@ -26,6 +28,9 @@ struct Decoded {
   std::size_t length;
 };
 Decoded Decode(const CodePage& codePage, const char* text, std::size_t length) noexcept;
+
+// `text` in the code page as UTF-8, character by character as Decode reads it.
+std::string ToUtf8(const CodePage& codePage, std::string_view text);
 
 }  // namespace plchook::codepages
 
