@@ -36,7 +36,30 @@ std::string WideToUtf8(std::wstring_view text) {
 
 std::wstring Utf8ToWide(std::string_view text) { return ToWide(CP_UTF8, text); }
 
-std::string AnsiToUtf8(std::string_view bytes) { return WideToUtf8(ToWide(CP_ACP, bytes)); }
+std::string AnsiToUtf8(std::string_view bytes) {
+  const int size = static_cast<int>(bytes.size());
+  if (size == 0 ||
+      ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0) > 0) {
+    return WideToUtf8(ToWide(CP_ACP, bytes));
+  }
+  // Malformed double-byte text: the system's conversion would swallow the byte after a lead byte
+  // that has no valid trail. Each byte that is no character becomes U+FFFD, and nothing else goes.
+  std::wstring wide;
+  for (int i = 0; i < size;) {
+    wchar_t c[2];
+    const char* at = bytes.data() + i;
+    if (i + 1 < size && ::IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(*at)) &&
+        ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, at, 2, c, 2) == 1) {
+      wide += c[0];
+      i += 2;
+    } else {
+      wide +=
+          ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, at, 1, c, 2) == 1 ? c[0] : L'\xFFFD';
+      i += 1;
+    }
+  }
+  return WideToUtf8(wide);
+}
 
 std::string Utf8ToAnsi(std::string_view text, const char* what) {
   // A UTF-8 ANSI code page writes every character (and refuses the substitution flags).

@@ -1,0 +1,52 @@
+cmake_minimum_required(VERSION 3.25)
+# Lints the same sources with the native plchook-lint and with plchook-host and the DLL under Wine,
+# once per ANSI code page, and requires the same report and exit status: every finding, position
+# and record text. Sources: the bundled examples and COUNT generated declarations per code page.
+#   NATIVE      plchook-lint
+#   GENERATOR   make_declarations
+#   HOST        "|"-separated command that runs plchook-host.exe (the emulator first)
+#   EXAMPLES    the examples folder; WORK a scratch folder
+string(REPLACE "|" ";" HOST "${HOST}")
+if(NOT EXISTS "${HOST_EXE}")
+  message(FATAL_ERROR "no ${HOST_EXE}: build the win32 preset first")
+endif()
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+file(COPY "${EXAMPLES}/" DESTINATION "${WORK}/examples")
+
+foreach(pair "1252;C.UTF-8" "932;ja_JP.UTF-8")
+  list(GET pair 0 codepage)
+  list(GET pair 1 locale)
+  execute_process(COMMAND ${GENERATOR} 61131 ${COUNT} ${codepage}
+                  OUTPUT_FILE "${WORK}/generated_${codepage}.st" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "make_declarations failed: ${status}")
+  endif()
+  foreach(format json text github)
+    set(sources examples generated_${codepage}.st)
+    execute_process(COMMAND ${NATIVE} --codepage ${codepage} --format ${format} ${sources}
+                    WORKING_DIRECTORY "${WORK}"
+                    OUTPUT_FILE "${WORK}/native_${codepage}.${format}"
+                    RESULT_VARIABLE native_status)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=${locale}
+                            ${HOST} lint --format ${format} ${sources}
+                    WORKING_DIRECTORY "${WORK}"
+                    OUTPUT_FILE "${WORK}/host_${codepage}.${format}"
+                    RESULT_VARIABLE host_status)
+    if(NOT native_status STREQUAL host_status)
+      message(FATAL_ERROR "code page ${codepage}, ${format}: plchook-lint exits ${native_status}, "
+                          "plchook-host ${host_status}")
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                            "${WORK}/native_${codepage}.${format}" "${WORK}/host_${codepage}.${format}"
+                    RESULT_VARIABLE differ)
+    if(NOT differ EQUAL 0)
+      message(FATAL_ERROR "code page ${codepage}, ${format}: the reports differ; see "
+                          "${WORK}/native_${codepage}.${format} and host_${codepage}.${format}")
+    endif()
+    if(format STREQUAL "text")
+      file(STRINGS "${WORK}/native_${codepage}.text" summary REGEX "finding\\(s\\) in")
+      message(STATUS "code page ${codepage}: the same reports, exit status ${native_status}: ${summary}")
+    endif()
+  endforeach()
+endforeach()
