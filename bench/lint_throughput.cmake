@@ -1,0 +1,47 @@
+cmake_minimum_required(VERSION 3.25)
+# Lint throughput of the native plchook-lint and of plchook-host with the DLL under Wine, on the
+# same large generated source, in one run: MB/s of source text, best of three. A benchmark, not a
+# test: it fails only when a program fails.
+#   NATIVE, GENERATOR, HOST ("|"-separated) and HOST_EXE, COUNT declarations, WORK a scratch
+#   folder
+string(REPLACE "|" ";" HOST "${HOST}")
+set(with_host TRUE)
+if(NOT EXISTS "${HOST_EXE}")
+  message(WARNING "no ${HOST_EXE} (build the win32 preset for it): plchook-lint alone")
+  set(with_host FALSE)
+endif()
+file(MAKE_DIRECTORY "${WORK}")
+set(source "${WORK}/large.st")
+execute_process(COMMAND ${GENERATOR} 7 ${COUNT} 1252 OUTPUT_FILE "${source}")
+file(SIZE "${source}" bytes)
+
+function(best_of_three out)
+  set(best "")
+  foreach(round 1 2 3)
+    string(TIMESTAMP start "%s%f" UTC)
+    execute_process(COMMAND ${ARGN} OUTPUT_FILE "${WORK}/report.txt" RESULT_VARIABLE status
+                    WORKING_DIRECTORY "${WORK}")
+    string(TIMESTAMP end "%s%f" UTC)
+    if(NOT status EQUAL 1)
+      message(FATAL_ERROR "${ARGN}: exit status ${status}, expected 1 (findings)")
+    endif()
+    math(EXPR us "${end} - ${start}")
+    if(best STREQUAL "" OR us LESS best)
+      set(best ${us})
+    endif()
+  endforeach()
+  set(${out} ${best} PARENT_SCOPE)
+endfunction()
+
+best_of_three(native_us ${NATIVE} --codepage 1252 large.st)
+math(EXPR mb "${bytes} / 1000000")
+math(EXPR native_mbs "${bytes} / ${native_us}")
+math(EXPR native_ms "${native_us} / 1000")
+message("lint of ${mb} MB (${COUNT} generated declarations), best of three, whole program runs:")
+message("  plchook-lint (native):          ${native_ms} ms, ${native_mbs} MB/s")
+if(with_host)
+  best_of_three(host_us ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 ${HOST} lint large.st)
+  math(EXPR host_mbs "${bytes} / ${host_us}")
+  math(EXPR host_ms "${host_us} / 1000")
+  message("  plchook-host lint (DLL, Wine): ${host_ms} ms, ${host_mbs} MB/s (Wine's start included)")
+endif()
