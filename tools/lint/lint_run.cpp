@@ -119,7 +119,9 @@ void LintPaths(const LintArguments& args, const LintContext& context, SourceFile
       result.errors.push_back({file, text});
       return;
     }
+    const std::size_t errors = result.errors.size();
     LintSource(file == "-" ? "<stdin>" : file, source, context, result);
+    for (std::size_t i = errors; i < result.errors.size(); ++i) complain(result.errors[i].reason);
   };
   for (const std::string& path : args.paths) {
     if (path == "-" || !files.IsDirectory(path)) {

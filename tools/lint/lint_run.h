@@ -9,12 +9,15 @@
 
 namespace plchook::lint {
 
+// The text languages' files, as projects export them.
+constexpr const char* kDefaultExtensions = "st,il,exp,iec";
+
 // The lint command's arguments, the same in every program that offers it.
 struct LintArguments {
   Format format = Format::Text;
   std::string output;  // empty: standard output
   bool nestedComments = false;
-  std::string extensionList = "st,il,exp,iec";
+  std::string extensionList = kDefaultExtensions;
   std::vector<std::string> extensions{"st", "il", "exp", "iec"};
   std::vector<std::string> paths;  // files, folders and "-" for standard input
   // Options only one program has (such as --codepage), with their values.
@@ -42,7 +45,8 @@ class SourceFiles {
 
 // Lints every path: a folder's source files (by extension, any ASCII case) recursively, in name
 // order with the folders after the files beside them. Whatever cannot be read or listed goes to
-// `result.errors` and to `complain`, and the rest is still checked.
+// `result.errors` and to `complain`, as does a source the lint cannot check (LintSource), and the
+// rest is still checked.
 void LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                LintResult& result, void (*complain)(const std::string& reason));
 

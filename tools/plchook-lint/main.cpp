@@ -68,7 +68,8 @@ class PosixFiles final : public lint::SourceFiles {
     }
     std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-      reason = std::strerror(errno);
+      // Worded as plchook-host words it, so that both report the same.
+      reason = errno == ENOENT ? "no such file" : std::strerror(errno);
       return false;
     }
     char buffer[1 << 16];
