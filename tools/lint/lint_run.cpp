@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "options.h"
+
 namespace plchook::lint {
 namespace {
 
@@ -62,35 +64,15 @@ void Collect(const std::string& folder, const std::vector<std::string>& extensio
 
 std::string ParseLintArguments(const std::vector<std::string>& args,
                                const std::vector<std::string>& extraValued, LintArguments& parsed) {
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg == "-" || arg.rfind("--", 0) != 0) {
-      parsed.paths.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    const std::size_t eq = arg.find('=');
-    const std::string name = arg.substr(0, eq);
-    if (name == "--nested-comments" && eq == std::string::npos) {
-      parsed.nestedComments = true;
-      continue;
-    }
-    const bool extra = std::find(extraValued.begin(), extraValued.end(), name) != extraValued.end();
-    if (name != "--format" && name != "--output" && name != "--extensions" && !extra) {
-      return "unknown option '" + arg + "'";
-    }
-    std::string value;
-    if (eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      return name + " needs a value";
-    }
+  std::vector<std::string> valued = {"--format", "--output", "--extensions"};
+  valued.insert(valued.end(), extraValued.begin(), extraValued.end());
+  Options options;
+  if (std::string wrong = ParseOptions(args, valued, {"--nested-comments"}, options);
+      !wrong.empty()) {
+    return wrong;
+  }
+  parsed.nestedComments = options.Has("--nested-comments");
+  for (const auto& [name, value] : options.values) {
     if (name == "--format") {
       if (!ParseFormat(value, parsed.format)) {
         return "--format is text, json, sarif or github, not '" + value + "'";
@@ -105,6 +87,7 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
       parsed.extra.emplace_back(name, value);
     }
   }
+  parsed.paths = options.positional;
   if (parsed.paths.empty()) return "no file, folder or - given";
   return {};
 }

@@ -115,34 +115,8 @@ std::string ToolVersion() { return ModuleVersion(nullptr); }
 Arguments ParseArguments(const Invocation& call, const std::vector<std::string>& valued,
                          const std::vector<std::string>& flags) {
   Arguments parsed;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < call.args.size(); ++i) {
-    const std::string& arg = call.args[i];
-    if (optionsEnded || arg == "-" || arg.rfind("--", 0) != 0) {
-      parsed.positional.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    const std::size_t eq = arg.find('=');
-    const std::string name = arg.substr(0, eq);
-    if (std::find(valued.begin(), valued.end(), name) != valued.end()) {
-      if (eq != std::string::npos) {
-        parsed.values[name] = arg.substr(eq + 1);
-      } else if (i + 1 < call.args.size()) {
-        parsed.values[name] = call.args[++i];
-      } else {
-        Usage(call, name + " needs a value");
-      }
-    } else if (eq == std::string::npos &&
-               std::find(flags.begin(), flags.end(), name) != flags.end()) {
-      parsed.flags.insert(name);
-    } else {
-      Usage(call, "unknown option '" + arg + "'");
-    }
-  }
+  const std::string wrong = plchook::lint::ParseOptions(call.args, valued, flags, parsed);
+  if (!wrong.empty()) Usage(call, wrong);
   return parsed;
 }
 

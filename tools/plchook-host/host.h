@@ -4,12 +4,11 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <map>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "options.h"
 #include "plchook_hooks.hpp"
 #include "win32_handles.h"
 
@@ -80,14 +79,8 @@ struct Command {
   CommandFn run;
 };
 
-// A command's arguments: options (`--name VALUE`, `--name=VALUE`, flags) anywhere, `--` ends
-// them, `-` is an argument.
-struct Arguments {
-  std::map<std::string, std::string> values;
-  std::set<std::string> flags;
-  std::vector<std::string> positional;
-  bool Has(const std::string& flag) const { return flags.count(flag) != 0; }
-};
+// A command's arguments (options anywhere, `--` ends them); a wrong one is a usage error.
+using Arguments = plchook::lint::Options;
 Arguments ParseArguments(const Invocation& call, const std::vector<std::string>& valued,
                          const std::vector<std::string>& flags);
 
