@@ -35,8 +35,8 @@ class GuardedBytes {
       throw std::runtime_error("cannot set up a guard page");
     }
 #else
-    void* mapped = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                          -1, 0);
+    void* mapped =
+        ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::runtime_error("cannot set up a guard page");
     base_ = static_cast<char*>(mapped);
     if (::mprotect(base_ + dataPages * page, page, PROT_NONE) != 0) {

@@ -4,30 +4,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "win32_files.h"
 #include "win32_handles.h"
 
 namespace plchook_test {
 
-// The number of kernel handles this process holds, found by asking for each handle value in
-// turn. Under Wine GetProcessHandleCount always answers 0, so a leak test built on it could never
-// fail, and the system handle table is no way out: Wine's server crashes reading it while other
-// processes start and end, as they do when tests run side by side. Handle values are multiples of
-// 4 given out lowest first, so a long run of free values means the rest are free too.
-inline long CountProcessHandles() {
-  constexpr ULONG_PTR kFreeRunThatEnds = 4096;
-  long count = 0;
-  ULONG_PTR freeRun = 0;
-  for (ULONG_PTR value = 4; freeRun < kFreeRunThatEnds; value += 4) {
-    DWORD flags = 0;
-    if (::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
-      ++count;
-      freeRun = 0;
-    } else {
-      ++freeRun;
-    }
-  }
-  return count;
-}
+using plchook::CountProcessHandles;
 
 // Runs `body` once to let the system settle what it opens on first use, then `rounds` times more,
 // and fails when the process then holds more handles than before those rounds.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "win32_files.h"
 #include "win32_handles.h"
 
 namespace plchook_test {
@@ -17,17 +18,9 @@ namespace plchook_test {
   throw std::runtime_error(what + " (error " + std::to_string(::GetLastError()) + ")");
 }
 
-// Creates or replaces the file `path` holding exactly `content`.
+// Creates or replaces the file `path` holding exactly `content`, or fails the test.
 inline void WriteWholeFile(const std::string& path, const std::string& content = "") {
-  const plchook::FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) FixtureFailed("cannot create " + path);
-  DWORD written = 0;
-  if (!::WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written,
-                   nullptr) ||
-      written != content.size()) {
-    FixtureFailed("cannot write " + path);
-  }
+  if (!plchook::WriteWholeFile(path, content)) FixtureFailed("cannot write " + path);
 }
 
 // A fresh folder under the temporary directory, removed with everything in it at scope exit.
@@ -48,7 +41,7 @@ class ScratchDir {
   }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
-  ~ScratchDir() { RemoveTree(path_); }
+  ~ScratchDir() { plchook::RemoveTree(path_); }
 
   const std::string& path() const { return path_; }
   std::string Join(const std::string& name) const { return path_ + "\\" + name; }
@@ -77,25 +70,6 @@ class ScratchDir {
   }
 
  private:
-  static void RemoveTree(const std::string& dir) {
-    WIN32_FIND_DATAA found;
-    const plchook::FindHandle search(::FindFirstFileA((dir + "\\*").c_str(), &found));
-    if (search) {
-      do {
-        const std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        const std::string full = dir + "\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          RemoveTree(full);
-        } else {
-          ::SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-          ::DeleteFileA(full.c_str());
-        }
-      } while (::FindNextFileA(search.get(), &found));
-    }
-    ::RemoveDirectoryA(dir.c_str());
-  }
-
   std::string path_;
 };
 

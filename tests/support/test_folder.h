@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "win32_files.h"
 #include "win32_handles.h"
 
 namespace plchook_test {
@@ -61,18 +62,7 @@ class ScopedEnvironment {
   std::string old_;
 };
 
-inline std::string ReadWholeFile(const std::string& path) {
-  std::string content;
-  const plchook::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return content;
-  char chunk[4096];
-  DWORD got = 0;
-  while (::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0)
-    content.append(chunk, got);
-  return content;
-}
+using plchook::ReadWholeFile;
 
 // The ';'-separated steps a test hands a test double through its environment.
 inline std::vector<std::string> SplitSteps(const std::string& steps) {

@@ -190,7 +190,7 @@ std::string PrepareFolder(const Options& options) {
 
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
-  const std::string content = ReadFileBytes(path);
+  const std::string content = plchook::ReadWholeFile(path);
   std::size_t start = 0;
   while (start < content.size()) {
     const std::size_t end = content.find('\n', start);

@@ -723,7 +723,7 @@ void CheckProjectFiles(const ChildContext& context, Report& report) {
   const std::string proj = sandbox.Join("proj");
   ::CreateDirectoryA(proj.c_str(), nullptr);
   const auto file = [&](const std::string& relative, const std::string& content = "decoy") {
-    if (!WriteFileBytes(sandbox.Join(relative), content)) {
+    if (!plchook::WriteWholeFile(sandbox.Join(relative), content)) {
       throw std::runtime_error("cannot create " + sandbox.Join(relative));
     }
   };

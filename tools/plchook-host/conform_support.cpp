@@ -142,22 +142,6 @@ CallResult TestedDll::Call(const char* function, std::initializer_list<uintptr_t
   return Call(HookNamed(function), std::vector<uintptr_t>(args), report);
 }
 
-long CountProcessHandles() {
-  constexpr ULONG_PTR kFreeRunThatEnds = 4096;
-  long count = 0;
-  ULONG_PTR freeRun = 0;
-  for (ULONG_PTR value = 4; freeRun < kFreeRunThatEnds; value += 4) {
-    DWORD flags = 0;
-    if (::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
-      ++count;
-      freeRun = 0;
-    } else {
-      ++freeRun;
-    }
-  }
-  return count;
-}
-
 namespace {
 std::size_t PageSize() {
   SYSTEM_INFO info;
@@ -220,25 +204,6 @@ std::string Printable(const std::string& text, std::size_t max) {
   return shown;
 }
 
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA found;
-  const plchook::FindHandle search(::FindFirstFileA((dir + "\\*").c_str(), &found));
-  if (search) {
-    do {
-      const std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string full = dir + "\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(full);
-      } else {
-        ::SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileA(full.c_str());
-      }
-    } while (::FindNextFileA(search.get(), &found));
-  }
-  ::RemoveDirectoryA(dir.c_str());
-}
-
 Sandbox::Sandbox(const std::string& name) {
   char here[MAX_PATH];
   const DWORD n = ::GetCurrentDirectoryA(MAX_PATH, here);
@@ -250,30 +215,5 @@ Sandbox::Sandbox(const std::string& name) {
 }
 
 Sandbox::~Sandbox() { RemoveTree(path_); }
-
-bool WriteFileBytes(const std::string& path, const std::string& content) {
-  const plchook::FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  DWORD written = 0;
-  return ::WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written,
-                     nullptr) &&
-         written == content.size();
-}
-
-std::string ReadFileBytes(const std::string& path) {
-  std::string content;
-  const plchook::FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return content;
-  char chunk[4096];
-  DWORD got = 0;
-  while (::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0) {
-    content.append(chunk, got);
-  }
-  return content;
-}
 
 }  // namespace plchook_host::conform

@@ -13,6 +13,7 @@
 
 #include "conform.h"
 #include "plchook_hooks.hpp"
+#include "win32_files.h"
 #include "win32_handles.h"
 
 namespace plchook_host::conform {
@@ -69,9 +70,7 @@ class TestedDll {
 // compared after the call. Returns the fault text, empty when none.
 CallResult CheckedCall(void* fn, const uintptr_t* args, std::size_t count);
 
-// Kernel handles of this process, found by asking for each handle value in turn (the system
-// handle table is never read: Wine's server crashes on it while other processes come and go).
-long CountProcessHandles();
+using plchook::CountProcessHandles;
 
 // Runs `body` once to settle what the system opens on first use, then `rounds` times, and fails
 // the report when the process holds more handles than before.
@@ -145,9 +144,7 @@ class Sandbox {
   std::string path_;
 };
 
-void RemoveTree(const std::string& dir);
-bool WriteFileBytes(const std::string& path, const std::string& content);
-std::string ReadFileBytes(const std::string& path);
+using plchook::RemoveTree;
 
 }  // namespace plchook_host::conform
 

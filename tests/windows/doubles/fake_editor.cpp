@@ -18,17 +18,6 @@
 
 namespace {
 
-bool WriteAll(const char* path, const std::string& content) {
-  const plchook::FileHandle file(::CreateFileA(path, GENERIC_WRITE,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  DWORD written = 0;
-  return ::WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written,
-                     nullptr) &&
-         written == content.size();
-}
-
 std::string FromHex(const std::string& hex) {
   std::string bytes;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
@@ -59,11 +48,11 @@ int main(int argc, char** argv) {
     const std::string verb = step.substr(0, eq);
     const std::string value = eq == std::string::npos ? std::string() : step.substr(eq + 1);
     if (verb == "record") {
-      if (!WriteAll(value.c_str(), Record(file))) return 101;
+      if (!plchook::WriteWholeFile(value, Record(file))) return 101;
     } else if (verb == "sleep") {
       ::Sleep(static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10)));
     } else if (verb == "write") {
-      if (!WriteAll(file, FromHex(value))) return 102;
+      if (!plchook::WriteWholeFile(file, FromHex(value))) return 102;
     } else if (verb == "delete") {
       if (!::DeleteFileA(file)) return 103;
     } else if (verb == "exit") {
