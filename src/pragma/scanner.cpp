@@ -297,12 +297,23 @@ NumberValue ParseNumberValueAt(const PragmaText& text, int32_t start) noexcept {
     valueStart = ++p;
     if (At(s, p) == '"') return {ValueKind::kEmptyQuotes, 0};
   }
-  const bool sign = IsSign(At(s, p));
+  const char first = At(s, p);
+  const bool sign = IsSign(first);
   if (sign) ++p;
   if (IsDigit(At(s, p))) {
+    // Nine digits fit 32 bits, read as they are scanned; a longer number, rare, is converted again.
+    const std::size_t digitsStart = p;
+    const std::size_t shortEnd = s.size() - p > 9 ? p + 9 : s.size();
+    uint32_t magnitude = 0;
+    for (; p < shortEnd && IsDigit(s[p]); ++p) {
+      magnitude = magnitude * 10 + static_cast<uint32_t>(s[p] - '0');
+    }
+    const bool longNumber = p == digitsStart + 9 && IsDigit(At(s, p));
     while (IsDigit(At(s, p))) ++p;
     if (quoted && At(s, p) != '"') return kMalformed;
-    return {ValueKind::kRead, Convert(s, valueStart)};
+    if (longNumber) return {ValueKind::kRead, Convert(s, valueStart)};
+    const int64_t value = static_cast<int64_t>(magnitude);
+    return {ValueKind::kRead, first == '-' ? -value : value};
   }
   if (sign) return kMalformed;
   int32_t at = static_cast<int32_t>(p);
