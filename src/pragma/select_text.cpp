@@ -93,23 +93,31 @@ struct EntryStart {
   enum Kind : uint8_t { kAllBlank, kEntryNumber, kForTable } kind;
   unsigned first;
   unsigned textStart;
+  unsigned textEnd;  // after a number, the first byte from textStart on that ends the text, or 16
 };
 
 EntryStart ReadEntryStart(const char* p, const ListBytes& bytes) noexcept {
   const __m128i b = simd::Load(p);
-  const unsigned blank = simd::Mask(_mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(b, bytes.space), _mm_cmpeq_epi8(b, bytes.tab)),
-      _mm_or_si128(_mm_cmpeq_epi8(b, bytes.carriageReturn), _mm_cmpeq_epi8(b, bytes.lineFeed))));
-  if (blank == 0xFFFFu) return {EntryStart::kAllBlank, 16, 16};
+  const __m128i lineEnd =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, bytes.tab), _mm_cmpeq_epi8(b, bytes.lineFeed)),
+                   _mm_cmpeq_epi8(b, bytes.carriageReturn));
+  const unsigned blank = simd::Mask(_mm_or_si128(_mm_cmpeq_epi8(b, bytes.space), lineEnd));
+  if (blank == 0xFFFFu) return {EntryStart::kAllBlank, 16, 16, 16};
   const unsigned first = simd::LowestBit(~blank & 0xFFFFu);
   const unsigned digit = simd::Mask(
       _mm_and_si128(_mm_cmpgt_epi8(b, bytes.belowZero), _mm_cmplt_epi8(b, bytes.aboveNine)));
   const unsigned afterDigits = ~digit & 0xFFFFu & (0xFFFFu << first);
-  if ((digit >> first & 1u) == 0 || afterDigits == 0) return {EntryStart::kForTable, first, first};
+  if ((digit >> first & 1u) == 0 || afterDigits == 0) {
+    return {EntryStart::kForTable, first, first, 16};
+  }
   const unsigned end = simd::LowestBit(afterDigits);
   const unsigned colon = simd::Mask(_mm_cmpeq_epi8(b, bytes.colon));
-  if ((colon >> end & 1u) == 0) return {EntryStart::kForTable, first, first};
-  return {EntryStart::kEntryNumber, first, end + 1};
+  if ((colon >> end & 1u) == 0) return {EntryStart::kForTable, first, first, 16};
+  // Short entries end in the same sixteen bytes: their end is found without another load.
+  const unsigned ends = simd::Mask(_mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(b, bytes.quote), _mm_cmpeq_epi8(b, bytes.semicolon)), lineEnd));
+  const unsigned textEnd = simd::LowestBit((ends & (0xFFFFu << (end + 1))) | 0x10000u);
+  return {EntryStart::kEntryNumber, first, end + 1, textEnd};
 }
 #endif
 
@@ -134,7 +142,18 @@ int32_t CheckSelectText(const PragmaText& text, int32_t listStart,
         continue;
       }
       if (start.kind == EntryStart::kEntryNumber && state == kAfterSeparator) {
-        p = EntryTextEnd(s, p + start.textStart, bytes);
+        if (start.textEnd < 16) {
+          // The two usual ends of an entry without the table's step.
+          const char end = s[p + start.textEnd];
+          if (end == ';') {
+            p += start.textEnd + 1;
+            continue;
+          }
+          if (end == '"') return 0;
+          p += start.textEnd;
+        } else {
+          p = EntryTextEnd(s, p + 16, bytes);
+        }
         state = kEntryText;
       } else {
         p += start.first;  // from the first byte that is not blank the table decides
