@@ -213,6 +213,17 @@ KeyPositions KeySearch::Run(const PragmaText& text, const KeySet& set) noexcept 
         found |= simd::Mask(
             _mm_and_si128(_mm_cmpeq_epi8(block, space), _mm_cmpeq_epi8(next, lowerQualifier)));
       }
+    } else if (n >= 16) {
+      // The last sixteen bytes, of which the block's are the top ones; the byte after the last
+      // reads as 0, which is no letter.
+      const __m128i block = simd::Load(raw.data() + n - 16);
+      if (wantEquals) found = simd::Mask(_mm_cmpeq_epi8(block, equals));
+      if (wantSpace) {
+        const __m128i next = _mm_or_si128(_mm_srli_si128(block, 1), caseBit);
+        found |= simd::Mask(
+            _mm_and_si128(_mm_cmpeq_epi8(block, space), _mm_cmpeq_epi8(next, lowerQualifier)));
+      }
+      found >>= 16 - (n - i);
     } else
 #endif
     {
@@ -243,8 +254,17 @@ KeyPositions KeySearch::Run(const PragmaText& text, const KeySet& set) noexcept 
 #ifdef PLCHOOK_SSE2
         if (s + 16 <= n) {
           const __m128i bytes = _mm_or_si128(simd::Load(raw.data() + s), simd::Load(key.caseBits));
-          rest = (simd::Mask(_mm_cmpeq_epi8(bytes, simd::Load(key.lower))) & key.restBits) ==
-                 key.restBits;
+          const unsigned same = simd::Mask(_mm_cmpeq_epi8(bytes, simd::Load(key.lower)));
+          // The first byte compares raw too, unless a lead byte before it may make it a trail byte.
+          if (s == 0 || text.fold().row[ByteAt(raw, s - 1)] == 0) {
+            const unsigned all = key.restBits | 1u;
+            if ((same & all) == all) {
+              result.at[k] = ToPosition(s + size);
+              pending &= ~(1u << k);
+            }
+            continue;
+          }
+          rest = (same & key.restBits) == key.restBits;
         } else
 #endif
         {
