@@ -304,13 +304,12 @@ bool ParseBoolValue(const PragmaText& text, int32_t& position, int64_t& value) n
   return false;
 }
 
-NumberValue ParseNumberValueAt(const PragmaText& text, int32_t start) noexcept {
+NumberValue detail::ReadValue(const PragmaText& text, std::size_t start) noexcept {
   // The reader's states (start, quoted, signed, digits) written out in the order they can follow
   // one another, so that reading a value costs a few predictable branches.
   constexpr NumberValue kMalformed = {ValueKind::kMalformed, 0};
-  if (start < 0) return {ValueKind::kAbsent, 0};
   const std::string_view s = text.text();
-  std::size_t p = static_cast<std::size_t>(start);
+  std::size_t p = start;
   std::size_t valueStart = p;
   const bool quoted = At(s, p) == '"';
   if (quoted) {

@@ -148,10 +148,31 @@ struct NumberValue {
   int64_t value;
 };
 
+namespace detail {
+NumberValue ReadValue(const PragmaText& text, std::size_t start) noexcept;
+}
+
 // The number or boolean at `start`, which is where a key ends (a FindKeyPos result; -1 is an absent
 // key): digits with an optional sign, or a boolean, plain or in double quotes. No whitespace is
 // skipped; a number beyond 64 bits saturates.
-NumberValue ParseNumberValueAt(const PragmaText& text, int32_t start) noexcept;
+inline NumberValue ParseNumberValueAt(const PragmaText& text, int32_t start) noexcept {
+  if (start < 0) return {ValueKind::kAbsent, 0};
+  // Most values are a few plain digits: read where they are asked for, without a call.
+  const std::string_view s = text.text();
+  const std::size_t first = static_cast<std::size_t>(start);
+  if (first < s.size()) {
+    const std::size_t shortEnd = s.size() - first > 9 ? first + 9 : s.size();
+    uint32_t magnitude = 0;
+    std::size_t p = first;
+    for (; p < shortEnd && static_cast<unsigned char>(s[p] - '0') < 10u; ++p) {
+      magnitude = magnitude * 10 + static_cast<uint32_t>(s[p] - '0');
+    }
+    if (p != first && (p < shortEnd || p == s.size())) {
+      return {ValueKind::kRead, static_cast<int64_t>(magnitude)};
+    }
+  }
+  return detail::ReadValue(text, first);
+}
 
 // The value after the first occurrence of `key`.
 inline NumberValue ParseNumberValue(const PragmaText& text, std::string_view key) noexcept {
