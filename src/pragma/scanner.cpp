@@ -197,15 +197,34 @@ KeyPositions KeySearch::Run(const PragmaText& text, const KeySet& set) noexcept 
   const __m128i lowerQualifier = _mm_set1_epi8(static_cast<char>(qualifier));
   const __m128i caseBit = _mm_set1_epi8(0x20);
 #endif
-  // Sixteen positions a step: a bit for each '=' and each space before the qualifier, then the
+  // Up to 32 positions a step: a bit for each '=' and each space before the qualifier, then the
   // keys anchored there whose three bytes before the anchor fit. Each key's candidates come in
   // the order of their start, so the first match is the first occurrence.
-  for (std::size_t i = 0; pending != 0 && i < n; i += 16) {
+  for (std::size_t i = 0, step = 16; pending != 0 && i < n; i += step) {
     const bool wantEquals = (pending & set.equalsKeys_) != 0;
     const bool wantSpace = (pending & set.spaceKeys_) != 0;
     unsigned found = 0;
+    step = 16;
 #ifdef PLCHOOK_SSE2
-    if (i + 17 <= n) {
+    if (i + 33 <= n) {
+      // Thirty-two at a time where they are there: half the steps and exits of the loop below.
+      const __m128i low = simd::Load(raw.data() + i);
+      const __m128i high = simd::Load(raw.data() + i + 16);
+      if (wantEquals) {
+        found = simd::Mask(_mm_cmpeq_epi8(low, equals)) | simd::Mask(_mm_cmpeq_epi8(high, equals))
+                                                              << 16;
+      }
+      if (wantSpace) {
+        const __m128i nextLow = _mm_or_si128(simd::Load(raw.data() + i + 1), caseBit);
+        const __m128i nextHigh = _mm_or_si128(simd::Load(raw.data() + i + 17), caseBit);
+        found |= simd::Mask(_mm_and_si128(_mm_cmpeq_epi8(low, space),
+                                          _mm_cmpeq_epi8(nextLow, lowerQualifier))) |
+                 simd::Mask(_mm_and_si128(_mm_cmpeq_epi8(high, space),
+                                          _mm_cmpeq_epi8(nextHigh, lowerQualifier)))
+                     << 16;
+      }
+      step = 32;
+    } else if (i + 17 <= n) {
       const __m128i block = simd::Load(raw.data() + i);
       if (wantEquals) found = simd::Mask(_mm_cmpeq_epi8(block, equals));
       if (wantSpace) {
