@@ -12,6 +12,7 @@
 #include "plchook.h"
 #include "pragma/checker.h"
 #include "pragma/double_byte_fold.h"
+#include "pragma/key_search_reference.h"
 #include "pragma/scanner.h"
 #include "pragma/select_text.h"
 #include "pragma/select_text_reference.h"
@@ -58,16 +59,6 @@ constexpr std::string_view kKeys[] = {
 };
 constexpr plchook::pragma::KeySet kKeySet(kKeys);
 
-int32_t FoldedCopySearch(std::string_view text, std::string_view key,
-                         const plchook::FoldTable& fold) {
-  std::string upperText(text);
-  std::string upperKey(key);
-  plchook::FoldToUpper(upperText.data(), upperText.size(), fold);
-  plchook::FoldToUpper(upperKey.data(), upperKey.size(), fold);
-  const std::size_t at = upperText.find(upperKey);
-  return at == std::string::npos ? -1 : static_cast<int32_t>(at + key.size());
-}
-
 // The scanners again on a copy with no NUL after it, where reading one byte too far is a heap
 // overflow rather than a look at the terminator.
 void ScanWithoutTerminator(std::string_view pragma, const plchook::FoldTable& fold) {
@@ -82,7 +73,7 @@ void ScanWithoutTerminator(std::string_view pragma, const plchook::FoldTable& fo
   Require(expected == 0 || errText == expectedText);
   const plchook::pragma::KeyPositions found = plchook::pragma::FindKeys(text, kKeySet);
   for (std::size_t k = 0; k < std::size(kKeys); ++k) {
-    Require(found.at[k] == FoldedCopySearch(pragma, kKeys[k], fold));
+    Require(found.at[k] == plchook_test::FoldedCopySearch(pragma, kKeys[k], fold));
     plchook::pragma::ParseNumberValueAt(text, found.at[k]);
   }
 }

@@ -7,13 +7,7 @@
 #              -DWORK=... "-DPLAIN=a;b" "-DHOOKS=a;b" -P check_dll.cmake
 cmake_minimum_required(VERSION 3.25)
 
-function(run out)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE text ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${err}")
-  endif()
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/pe_tools.cmake)
 
 # Names the MSVC ABI gives the declarations.
 file(MAKE_DIRECTORY "${WORK}")
@@ -23,19 +17,7 @@ string(REGEX MATCHALL "\\?[^\n]+" mangled "${symbols}")
 
 # The DLL's export and import tables.
 run(dump ${OBJDUMP} -p "${DLL}")
-string(FIND "${dump}" "[Ordinal/Name Pointer] Table" start)
-if(start EQUAL -1)
-  message(FATAL_ERROR "${DLL} has no export name table")
-endif()
-string(SUBSTRING "${dump}" ${start} -1 table)
-string(FIND "${table}" "\n\n" end)
-string(SUBSTRING "${table}" 0 ${end} table)
-string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" rows "${table}")
-set(exports "")
-foreach(row IN LISTS rows)
-  string(REGEX REPLACE "^\\[ *[0-9]+\\] " "" name "${row}")
-  list(APPEND exports "${name}")
-endforeach()
+export_names("${DLL}" exports)
 
 set(expected ${PLAIN})
 foreach(hook IN LISTS HOOKS)

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "pragma/double_byte_fold.h"
+#include "pragma/key_search_reference.h"
 #include "support/guard_page.h"
 
 #ifdef _WIN32
@@ -302,17 +303,6 @@ TEST(DoubleByte, BooleanAtATrailByte) {
       ParseBoolValue(PragmaText("x\x83tRUE", plchook_test::DoubleByteFold()), position, value));
 }
 
-// The reference: fold a copy of the whole text, then a plain search, as the check did before it
-// folded while comparing.
-int32_t FoldedCopySearch(std::string_view text, std::string_view key, const FoldTable& fold) {
-  std::string upperText(text);
-  std::string upperKey(key);
-  plchook::FoldToUpper(upperText.data(), upperText.size(), fold);
-  plchook::FoldToUpper(upperKey.data(), upperKey.size(), fold);
-  const std::size_t at = upperText.find(upperKey);
-  return at == std::string::npos ? -1 : static_cast<int32_t>(at + key.size());
-}
-
 constexpr std::string_view kSetKeys[] = {
     "parameter list",
     "subindex=",
@@ -349,7 +339,7 @@ TEST(FindKeys, AgreesWithAFoldedCopy) {
       const PragmaText text(raw, *fold);
       const plchook::pragma::KeyPositions found = FindKeys(text, kSet);
       for (std::size_t k = 0; k < std::size(kSetKeys); ++k) {
-        const int32_t expected = FoldedCopySearch(source, kSetKeys[k], *fold);
+        const int32_t expected = plchook_test::FoldedCopySearch(source, kSetKeys[k], *fold);
         ASSERT_EQ(found.at[k], expected) << kSetKeys[k] << " in " << source;
         ASSERT_EQ(FindKeyPos(text, kSetKeys[k]), expected) << kSetKeys[k] << " in " << source;
       }
