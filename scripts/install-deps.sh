@@ -3,8 +3,10 @@
 # everything is already there.
 set -euo pipefail
 
+# make and a default C and C++ compiler (cc, c++) are what the lint preset builds with, as a Linux
+# user without clang or Ninja builds it; a minimal Debian has neither.
 packages=(
-  cmake ninja-build git
+  cmake ninja-build make gcc g++ git
   g++-mingw-w64-i686
   wine wine32:i386
   googletest libbenchmark-dev
