@@ -4,7 +4,7 @@
 // positions it names; the host may pass more, and cdecl lets the caller clean them up. Arguments a
 // hook does not read are declared as `PlcHookUnused`, one 32-bit stack slot each.
 //
-// Fifteen hooks are exported under their plain names. Three are exported under the names MSVC gives
+// Most hooks are exported under their plain names. A few are exported under the names MSVC gives
 // C++ functions with the parameter lists noted beside them; the host looks them up by those
 // strings, which are below as PLCHOOK_EXPORT_*.
 #ifndef PLCHOOK_H
@@ -71,20 +71,7 @@ int32_t PLCHOOK_CALL HDllGetIECAddressOffsetEx(PlcHookUnused a1, PlcHookUnused a
 int32_t PLCHOOK_CALL HDllBoxProperties(PlcHookUnused a1, PlcHookUnused a2, const char* text,
                                        char* buffer, int32_t* size);
 
-// Fixed answers: 1 for HDllBeforeDownload, 0 for the rest.
-int32_t PLCHOOK_CALL HDLLPostCompileWithErrors(void);
-int32_t PLCHOOK_CALL HDllPostCompileECIEx(void);
-int32_t PLCHOOK_CALL HDllBeforeDownload(void);
-int32_t PLCHOOK_CALL HDllCheckIECAddress(void);
-int32_t PLCHOOK_CALL HDllCheckIECAddressEx(void);
-int32_t PLCHOOK_CALL HDllCheckIECAddressEx2(void);
-int32_t PLCHOOK_CALL HDllGetIECAddressOffset(void);
-int32_t PLCHOOK_CALL HDllGetIECAddressInfo(void);
-int32_t PLCHOOK_CALL HDllConfigureMemory(void);
-
-// Exported as PLCHOOK_EXPORT_HDllPostCompile: int (char*, int, ErrorDesc).
-int32_t PLCHOOK_CALL HDllPostCompile(char* a1, int a2, ErrorDesc a3);
-
+// HDllPostCompile is exported as PLCHOOK_EXPORT_HDllPostCompile: int (char*, int, ErrorDesc).
 #define PLCHOOK_EXPORT_HDllPostCompile "?HDllPostCompile@@YAHPADHUErrorDesc@@@Z"
 
 // Parameter manager. `long` and `struct HWND__*` (what <windows.h> calls HWND) are what the
@@ -112,27 +99,44 @@ long PLCHOOK_CALL HDllParameterManagerOEMInput(struct HWND__* owner, unsigned lo
 // answer being PLCHOOK_NO_FIXED_ANSWER for the hooks that do work. The export names are the
 // strings the host passes to GetProcAddress.
 #define PLCHOOK_NO_FIXED_ANSWER (-1)
-#define PLCHOOK_HOOKS(X)                                                                        \
-  X(HDllProjectOpen, "HDllProjectOpen", PLCHOOK_NO_FIXED_ANSWER)                                \
-  X(HDllGetECIPath, "HDllGetECIPath", PLCHOOK_NO_FIXED_ANSWER)                                  \
-  X(HDllPostCompileECI, "HDllPostCompileECI", PLCHOOK_NO_FIXED_ANSWER)                          \
-  X(HDllCheckPragma, "HDllCheckPragma", PLCHOOK_NO_FIXED_ANSWER)                                \
-  X(HDllGetIECAddressOffsetEx, "HDllGetIECAddressOffsetEx", PLCHOOK_NO_FIXED_ANSWER)            \
-  X(HDllBoxProperties, "HDllBoxProperties", PLCHOOK_NO_FIXED_ANSWER)                            \
-  X(HDllParameterManagerHasOEMInput, PLCHOOK_EXPORT_HDllParameterManagerHasOEMInput,            \
-    PLCHOOK_NO_FIXED_ANSWER)                                                                    \
-  X(HDllParameterManagerOEMInput, PLCHOOK_EXPORT_HDllParameterManagerOEMInput,                  \
-    PLCHOOK_NO_FIXED_ANSWER)                                                                    \
-  X(HDllPostCompile, PLCHOOK_EXPORT_HDllPostCompile, 0)                                         \
-  X(HDLLPostCompileWithErrors, "HDLLPostCompileWithErrors", 0)                                  \
-  X(HDllPostCompileECIEx, "HDllPostCompileECIEx", 0)                                            \
-  X(HDllBeforeDownload, "HDllBeforeDownload", 1)                                                \
-  X(HDllCheckIECAddress, "HDllCheckIECAddress", 0)                                              \
-  X(HDllCheckIECAddressEx, "HDllCheckIECAddressEx", 0)                                          \
-  X(HDllCheckIECAddressEx2, "HDllCheckIECAddressEx2", 0)                                        \
-  X(HDllGetIECAddressOffset, "HDllGetIECAddressOffset", 0)                                      \
-  X(HDllGetIECAddressInfo, "HDllGetIECAddressInfo", 0)                                          \
-  X(HDllConfigureMemory, "HDllConfigureMemory", 0)
+#define PLCHOOK_HOOKS(X)                                                             \
+  X(HDllProjectOpen, "HDllProjectOpen", PLCHOOK_NO_FIXED_ANSWER)                     \
+  X(HDllGetECIPath, "HDllGetECIPath", PLCHOOK_NO_FIXED_ANSWER)                       \
+  X(HDllPostCompileECI, "HDllPostCompileECI", PLCHOOK_NO_FIXED_ANSWER)               \
+  X(HDllCheckPragma, "HDllCheckPragma", PLCHOOK_NO_FIXED_ANSWER)                     \
+  X(HDllGetIECAddressOffsetEx, "HDllGetIECAddressOffsetEx", PLCHOOK_NO_FIXED_ANSWER) \
+  X(HDllBoxProperties, "HDllBoxProperties", PLCHOOK_NO_FIXED_ANSWER)                 \
+  X(HDllParameterManagerHasOEMInput, PLCHOOK_EXPORT_HDllParameterManagerHasOEMInput, \
+    PLCHOOK_NO_FIXED_ANSWER)                                                         \
+  X(HDllParameterManagerOEMInput, PLCHOOK_EXPORT_HDllParameterManagerOEMInput,       \
+    PLCHOOK_NO_FIXED_ANSWER)                                                         \
+  PLCHOOK_FIXED_HOOK_ROWS(PLCHOOK_FIXED_AS_HOOK, X)
+
+// The hooks that answer with a fixed value whatever they are given, the last rows of
+// PLCHOOK_HOOKS: X(function, export name, fixed answer, parameter list). They are declared, and
+// the library defines them, from this list alone.
+#define PLCHOOK_FIXED_HOOKS(X) PLCHOOK_FIXED_HOOK_ROWS(PLCHOOK_FIXED_AS_FIXED, X)
+
+#define PLCHOOK_FIXED_HOOK_ROWS(F, X)                                               \
+  F(X, HDllPostCompile, PLCHOOK_EXPORT_HDllPostCompile, 0, (char*, int, ErrorDesc)) \
+  F(X, HDLLPostCompileWithErrors, "HDLLPostCompileWithErrors", 0, (void))           \
+  F(X, HDllPostCompileECIEx, "HDllPostCompileECIEx", 0, (void))                     \
+  F(X, HDllBeforeDownload, "HDllBeforeDownload", 1, (void))                         \
+  F(X, HDllCheckIECAddress, "HDllCheckIECAddress", 0, (void))                       \
+  F(X, HDllCheckIECAddressEx, "HDllCheckIECAddressEx", 0, (void))                   \
+  F(X, HDllCheckIECAddressEx2, "HDllCheckIECAddressEx2", 0, (void))                 \
+  F(X, HDllGetIECAddressOffset, "HDllGetIECAddressOffset", 0, (void))               \
+  F(X, HDllGetIECAddressInfo, "HDllGetIECAddressInfo", 0, (void))                   \
+  F(X, HDllConfigureMemory, "HDllConfigureMemory", 0, (void))
+#define PLCHOOK_FIXED_AS_HOOK(X, function, exportName, answer, parameters) \
+  X(function, exportName, answer)
+#define PLCHOOK_FIXED_AS_FIXED(X, function, exportName, answer, parameters) \
+  X(function, exportName, answer, parameters)
+
+#define PLCHOOK_DECLARE_FIXED_HOOK(function, exportName, answer, parameters) \
+  int32_t PLCHOOK_CALL function parameters;
+PLCHOOK_FIXED_HOOKS(PLCHOOK_DECLARE_FIXED_HOOK)
+#undef PLCHOOK_DECLARE_FIXED_HOOK
 
 #ifdef __cplusplus
 }  // extern "C"
