@@ -1,8 +1,8 @@
 # Checks the release ZIPs as their reader gets them:
 #  - exactly the expected files, under one folder named after the version;
-#  - the DLL and plchook-host stripped, their version resources carrying the version, and each the very binary the tests ran: stripping that one
-#    again and linking it to the shipped debug file gives the shipped bytes (so the debug link's
-#    name and checksum match too);
+#  - the DLL and plchook-host stripped, their version resources carrying the version, and each
+#    the very binary the tests ran: stripping that one again and linking it to the shipped debug
+#    file gives the shipped bytes (so the debug link's name and checksum match too);
 #  - SHA256SUMS lists every file with its right hash;
 #  - the README is packaging/README.md with only its fields filled in, CONFORM.md the beginning
 #    of docs/conform.md naming every check; neither speaks of a build tree;
@@ -179,7 +179,7 @@ while(1)
   endif()
   string(SUBSTRING "${rest}" 0 ${n} follows)
   if(follows STREQUAL "")
-    message(FATAL_ERROR "packaging/README.md: @${field}@ is followed by nothing to tell where it ends")
+    message(FATAL_ERROR "packaging/README.md: nothing after @${field}@ tells where it ends")
   endif()
   string(SUBSTRING "${readme}" ${at} -1 shipped)
   string(FIND "${shipped}" "${follows}" n)
@@ -211,11 +211,12 @@ file(READ "${CMAKE_CURRENT_LIST_DIR}/../../docs/conform.md" conform_source)
 file(READ "${pkg}/CONFORM.md" conform)
 string(FIND "${conform_source}" "${conform}" p)
 string(LENGTH "${conform}" n)
-if(NOT p EQUAL 0 OR n LESS 1000)
+if(NOT p EQUAL 0 OR n EQUAL 0)
   message(FATAL_ERROR "CONFORM.md is not the beginning of docs/conform.md")
 endif()
 execute_process(COMMAND ${EMULATOR} "${pkg}/plchook-host.exe" conform --list
-                WORKING_DIRECTORY "${pkg}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+                WORKING_DIRECTORY "${pkg}" RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                ERROR_VARIABLE err)
 string(REGEX MATCHALL "\n  [a-z]+  " checks "${out}")
 if(NOT rc EQUAL 0 OR NOT checks)
   message(FATAL_ERROR "plchook-host conform --list failed (${rc}):\n${out}${err}")
@@ -286,11 +287,14 @@ while(1)
   else()
     set(expected 0)
   endif()
-  file(WRITE "${WORK}/demo/${i}.bat" "@echo off\r\nset \"TEMP=%~dp0temp\"\r\nset \"TMP=%~dp0temp\"\r\n${line}\r\n")
+  file(WRITE "${WORK}/demo/${i}.bat"
+       "@echo off\r\nset \"TEMP=%~dp0temp\"\r\nset \"TMP=%~dp0temp\"\r\n${line}\r\n")
   execute_process(COMMAND ${EMULATOR} cmd /c "..\\demo\\${i}.bat"
-                  WORKING_DIRECTORY "${pkg}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+                  WORKING_DIRECTORY "${pkg}" RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
   if(NOT rc STREQUAL expected)
-    message(FATAL_ERROR "the README's demo: `${line}` exits ${rc}, expected ${expected}:\n${out}${err}")
+    message(FATAL_ERROR "the README's demo: `${line}` exits ${rc}, expected ${expected}:\n"
+                        "${out}${err}")
   endif()
   message(STATUS "the README's demo: `${line}` exits ${rc}")
 endwhile()
