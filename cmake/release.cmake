@@ -23,7 +23,8 @@ add_custom_command(
     -P ${PROJECT_SOURCE_DIR}/cmake/make_release.cmake
   DEPENDS plchook plchook-host plchook_conform_editor plchook_conform_dialog
           ${PROJECT_SOURCE_DIR}/cmake/make_release.cmake
-          ${PROJECT_SOURCE_DIR}/packaging/README.md include/plchook.h include/plchook_hooks.hpp
+          ${PROJECT_SOURCE_DIR}/packaging/README.md ${PROJECT_SOURCE_DIR}/packaging/fields.cmake
+          ${PROJECT_SOURCE_DIR}/docs/conform.md include/plchook.h include/plchook_hooks.hpp
           ${PLCHOOK_EXAMPLES}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   COMMENT "Packaging ${PLCHOOK_RELEASE_NAME}"

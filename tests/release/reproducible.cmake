@@ -16,7 +16,7 @@ set(clones "${WORK}/clone-one/plchook" "${WORK}/clone-two/deeper/plchook-copy")
 file(REMOVE_RECURSE "${WORK}")
 foreach(clone IN LISTS clones)
   file(MAKE_DIRECTORY "${clone}")
-  foreach(part CMakeLists.txt cmake src include tools packaging examples)
+  foreach(part CMakeLists.txt cmake src include tools packaging docs examples)
     file(COPY "${SOURCE}/${part}" DESTINATION "${clone}")
   endforeach()
   # As a developer builds: the build tree inside the sources.
