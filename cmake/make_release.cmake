@@ -47,15 +47,6 @@ foreach(standin IN LISTS STANDINS)
       ${OBJCOPY} --strip-all "${standin}" "${stage}/conform/${name}")
 endforeach()
 
-if(DLL_EXCEPTIONS)
-  set(UNLOAD_NOTE "Each unload of this build leaves two handles and about 19 KB of memory behind: \
-its statically linked C++ runtime's exception support does not release them. A host that loads \
-the DLL once per process is not affected; one that loads it again for each target or project \
-grows by that much each time.")
-else()
-  set(UNLOAD_NOTE "It can be loaded and unloaded as often as the host likes: an unload leaves no \
-handle and no memory behind.")
-endif()
 include("${SOURCE}/packaging/fields.cmake")
 file(READ "${SOURCE}/packaging/README.md" readme)
 foreach(field IN LISTS PLCHOOK_README_FIELDS)

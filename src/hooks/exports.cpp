@@ -1,12 +1,10 @@
 // The hooks that do work. Each checks what it is handed, calls its subsystem and returns a named
-// result. Every core is noexcept, the pragma check included (it allocates nothing); Guarded is the
-// one place that would catch.
+// result. The DLL is built without exceptions, so none can leave a hook.
 #include <windows.h>
 
 #include "address/address_offset.h"
 #include "editing/box_properties.h"
 #include "editing/parameter_manager.h"
-#include "hooks/guard.h"
 #include "plchook.h"
 #include "pragma/checker.h"
 #include "projectfiles/project_files.h"
@@ -35,10 +33,8 @@ int32_t PLCHOOK_CALL HDllPostCompileECI(PlcHookUnused, PlcHookUnused, const char
 int32_t PLCHOOK_CALL HDllCheckPragma(PlcHookUnused, PlcHookUnused, PlcHookUnused,
                                      const char* pragmaText, int32_t* messageCount,
                                      PragmaMessage* messages) {
-  // Every text is checked whole, whatever its length; nothing in it can throw.
-  return plchook::Guarded(plchook::pragma::kPragmaClean, [&] {
-    return plchook::pragma::CheckPragma(pragmaText, messageCount, messages);
-  });
+  // Every text is checked whole, whatever its length.
+  return plchook::pragma::CheckPragma(pragmaText, messageCount, messages);
 }
 
 int32_t PLCHOOK_CALL HDllGetIECAddressOffsetEx(PlcHookUnused, PlcHookUnused, uint32_t sizeLetter,
