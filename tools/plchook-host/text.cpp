@@ -83,8 +83,15 @@ std::string Utf8ToAnsi(std::string_view text, const char* what) {
 
 plchook::lint::ScanOptions AnsiScanOptions() {
   plchook::lint::ScanOptions options;
-  for (unsigned b = 0x80; b < 0x100; ++b) {
-    options.leadByte[b] = ::IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(b)) != 0;
+  // The pairs AnsiToUtf8 reads as one character.
+  for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+    if (!::IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(lead))) continue;
+    for (unsigned trail = 0; trail < 0x100; ++trail) {
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      wchar_t c[2];
+      options.pairs[lead][trail] =
+          ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, pair, 2, c, 2) == 1;
+    }
   }
   return options;
 }

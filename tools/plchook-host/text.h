@@ -23,7 +23,7 @@ std::string AnsiToUtf8(std::string_view bytes);
 // A text for a hook: throws Error naming `what` when a character has no place in the ANSI code
 // page (a best-fit substitute would hand the hook another text than the one given).
 std::string Utf8ToAnsi(std::string_view text, const char* what);
-// The ANSI code page's lead bytes, for the scanner.
+// The ANSI code page's double-byte characters, for the scanner.
 plchook::lint::ScanOptions AnsiScanOptions();
 
 // The words for a Win32 error, on one line.

@@ -143,7 +143,13 @@ int main(int argc, char** argv) {
   };
   context.toUtf8 = [&codePage](std::string_view text) { return codepages::ToUtf8(codePage, text); };
   context.scan.nestedComments = parsed.nestedComments;
-  for (int b = 0; b < 256; ++b) context.scan.leadByte[b] = codePage.fold.row[b] != 0;
+  for (unsigned lead = 0; lead < 256; ++lead) {
+    if (codePage.fold.row[lead] == 0) continue;
+    for (unsigned trail = 0; trail < 256; ++trail) {
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      context.scan.pairs[lead][trail] = codepages::Decode(codePage, pair, 2).length == 2;
+    }
+  }
 
   PosixFiles files;
   lint::LintResult result;
