@@ -130,6 +130,19 @@ TEST(Lint, UnicodeColumnCountsCharacters) {
   }
 }
 
+// Columns counted on along a line, whether findings come in source order or not.
+TEST(Lint, UnicodeColumnsOfFindingsSharingALine) {
+  lint::LintResult result;
+  lint::LintSource("u.st", "\xC3\xA4{MIN=x}\xF0\x9F\x98\x80{MIN=y} 'a\n{MIN=z}",
+                   Context(Utf8Identity), result);
+  std::vector<std::string> columns;
+  for (const lint::Finding& f : result.findings) {
+    columns.push_back(std::to_string(f.line) + ":" + std::to_string(f.column) + "/" +
+                      std::to_string(f.unicodeColumn));
+  }
+  EXPECT_EQ(columns, (std::vector<std::string>{"1:3/2", "1:14/11", "1:22/19", "2:1/1"}));
+}
+
 lint::LintResult SampleResult() {
   lint::LintResult result;
   result.files = 1;
