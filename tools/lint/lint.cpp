@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "report_writers.h"
 #include "utf8.h"
 
 namespace plchook::lint {
@@ -129,7 +130,7 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
     for (std::size_t i = 0; i < nulAt; ++i) {
       if (source[i] == '\n' || (source[i] == '\r' && source[i + 1] != '\n')) ++line;
     }
-    result.errors.push_back({file, "cannot check " + file + ": a NUL byte on line " +
+    result.errors.push_back({file, "cannot check " + DisplayName(file) + ": a NUL byte on line " +
                                        std::to_string(line) +
                                        " (UTF-16 or binary?); sources are text in the ANSI "
                                        "code page"});
