@@ -15,7 +15,8 @@
 
 namespace plchook_host {
 
-// The program speaks UTF-8 inside; Windows file APIs get UTF-16, hooks the ANSI code page.
+// The program speaks UTF-8 inside (WTF-8 where UTF-16 has a lone surrogate); Windows file APIs
+// get UTF-16, hooks the ANSI code page.
 std::string WideToUtf8(std::wstring_view text);
 std::wstring Utf8ToWide(std::string_view text);
 // ANSI code page bytes (the hooks' texts, sources) to UTF-8.
