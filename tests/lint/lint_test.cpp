@@ -130,6 +130,19 @@ TEST(Lint, UnicodeColumnCountsCharacters) {
   }
 }
 
+// Columns counted on along a line, whether findings come in source order or not.
+TEST(Lint, UnicodeColumnsOfFindingsSharingALine) {
+  lint::LintResult result;
+  lint::LintSource("u.st", "\xC3\xA4{MIN=x}\xF0\x9F\x98\x80{MIN=y} 'a\n{MIN=z}",
+                   Context(Utf8Identity), result);
+  std::vector<std::string> columns;
+  for (const lint::Finding& f : result.findings) {
+    columns.push_back(std::to_string(f.line) + ":" + std::to_string(f.column) + "/" +
+                      std::to_string(f.unicodeColumn));
+  }
+  EXPECT_EQ(columns, (std::vector<std::string>{"1:3/2", "1:14/11", "1:22/19", "2:1/1"}));
+}
+
 lint::LintResult SampleResult() {
   lint::LintResult result;
   result.files = 1;
@@ -179,7 +192,14 @@ TEST(Report, ArtifactUris) {
     const char* uri;
   } cases[] = {
       {"examples/parameters.st", "examples/parameters.st"},
-      {"./a/./b.st", "a/./b.st"},
+      {"./a/./b.st", "a/b.st"},
+      {".//x.st", "x.st"},
+      {".///x.st", "x.st"},
+      {"a//b\\\\c.st", "a/b/c.st"},
+      {"../up/x.st", "../up/x.st"},
+      {"/home//u/./x.st", "file:///home/u/x.st"},
+      {"\\\\server\\share\\x.st", "file://server/share/x.st"},
+      {"caf\xE9.st", "caf%E9.st"},
       {"dir\\sub\\x.st", "dir/sub/x.st"},
       {"Gr\xC3\xBCn 1%.st", "Gr%C3%BCn%201%25.st"},
       {"C:\\src\\a b.st", "file:///C:/src/a%20b.st"},
@@ -262,12 +282,49 @@ TEST(Report, GithubCommandsRoundTrip) {
       (std::map<std::string, std::string>{
           {"file", "Gr\xC3\xBCn.st"}, {"line", "3"}, {"col", "4"}, {"title", "pragma-message"}}));
   EXPECT_EQ(commands[0].data, "Wert \xE2\x82\xAC \xC3\xA4 [code 6]");
-  EXPECT_EQ(commands[1].properties.at("file"), awkward);
+  EXPECT_EQ(commands[1].properties.at("file"), "d,1:2/100% %0D%0Ax.st");
   EXPECT_EQ(commands[1].properties.at("col"), "8");
   EXPECT_EQ(commands[1].data, "a%b\r\nc [code 1]");
   EXPECT_EQ(commands[2].properties,
             (std::map<std::string, std::string>{{"file", "gone.st"}, {"title", "not-checked"}}));
   EXPECT_EQ(commands[2].data, "cannot read: not found");
+}
+
+// One spelling per name, in every format: bytes that are not UTF-8 and control characters as %XX.
+TEST(Report, FileNamesAreUnambiguousAndOnOneLine) {
+  const struct {
+    const char* what;
+    std::string_view file;
+    const char* shown;
+  } names[] = {
+      {"UTF-8 as it is", "Gr\xC3\xBCn \xE2\x82\xAC.st", "Gr\xC3\xBCn \xE2\x82\xAC.st"},
+      {"a byte that is not UTF-8", "caf\xE9.st", "caf%E9.st"},
+      {"U+FFFD itself", "caf\xEF\xBF\xBD.st", "caf\xEF\xBF\xBD.st"},
+      {"a cut-off sequence", "a\xC3", "a%C3"},
+      {"a lone surrogate from UTF-16", "\xED\xB3\xA9.st", "%ED%B3%A9.st"},
+      {"line ends and tabs", "a\nb\r\tc.st", "a%0Ab%0D%09c.st"},
+      {"a % that reads as an escape", "%E9 100% 50%of.st", "%25E9 100% 50%of.st"},
+      {"a backslash", "dir\\x.st", "dir\\x.st"},
+  };
+  for (const auto& n : names) EXPECT_EQ(lint::DisplayName(n.file), n.shown) << n.what;
+
+  lint::LintResult result;
+  for (const char* file : {"caf\xE9.st", "caf\xEF\xBF\xBD.st"}) {
+    result.findings.push_back({file, 1, 1, 1, 0, 0, "m", ""});
+    result.errors.push_back({file, "r"});
+  }
+  for (const std::string& report :
+       {lint::WriteText(result, Cp1252ToUtf8), lint::WriteJson(result, Cp1252ToUtf8)}) {
+    EXPECT_NE(report.find("caf%E9.st"), std::string::npos) << report;
+    EXPECT_NE(report.find("caf\xEF\xBF\xBD.st"), std::string::npos) << report;
+    EXPECT_EQ(report.find("\xE9"), std::string::npos) << report;
+  }
+  std::vector<std::string> annotated;
+  for (const WorkflowCommand& command : ParseCommands(lint::WriteGithub(result, Cp1252ToUtf8))) {
+    annotated.push_back(command.properties.at("file"));
+  }
+  EXPECT_EQ(annotated, (std::vector<std::string>{"caf%E9.st", "caf\xEF\xBF\xBD.st", "caf%E9.st",
+                                                 "caf\xEF\xBF\xBD.st"}));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "codepage.h"
+
 namespace {
 
 using plchook::lint::Lexical;
@@ -52,6 +54,10 @@ const Case kCases[] = {
     {"line ends inside a pragma are its text and counted", "{SelectText=\"1:a\r\n2:b\"}\n{c}",
      "pragma 1:1 {SelectText=\"1:a\r\n2:b\"}; pragma 3:1 {c}"},
     {"CRLF lines, columns in bytes", "VAR\r\n  {a}\r\n", "pragma 2:3 {a}"},
+    {"a lone CR ends a line, LF CR are two", "VAR\r  {a}\r\r{b}\n\r{c}",
+     "pragma 2:3 {a}; pragma 4:1 {b}; pragma 6:1 {c}"},
+    {"a lone CR inside a pragma is its text and counted", "{a\rb} {c}\r{d}",
+     "pragma 1:1 {a\rb}; pragma 2:4 {c}; pragma 3:1 {d}"},
     {"a tab is one column", "\t\t{b}", "pragma 1:3 {b}"},
     {"bytes above 127 are one column each", "\xC4rger \xE4 {p}", "pragma 1:9 {p}"},
     {"(* *) hides a pragma", "(* {no} *) {yes}", "pragma 1:12 {yes}"},
@@ -59,6 +65,7 @@ const Case kCases[] = {
     {"/* */ hides a pragma", "/* {no}\n*/ {yes}", "pragma 2:4 {yes}"},
     {"// to the line end", "// {no}\n{yes} // {no}", "pragma 2:1 {yes}"},
     {"// at the end of the source", "{a} //", "pragma 1:1 {a}"},
+    {"// to a lone CR", "// {no}\r{yes} // {no}\r{yes}", "pragma 2:1 {yes}; pragma 3:1 {yes}"},
     {"(**) is closed, (*) is not", "(**){a} (*) {no}", "pragma 1:5 {a}; comment 1:9"},
     {"/*/ is not closed", "/*/ {no}", "comment 1:1"},
     {"comments do not nest by default", "(* (* *) {p} *)", "pragma 1:10 {p}"},
@@ -75,8 +82,10 @@ const Case kCases[] = {
     {"string open at its line end: reported, next line scanned", "x := 'abc\n{yes}",
      "string 1:6; pragma 2:1 {yes}"},
     {"string open at a CRLF line end", "x := \"abc\r\n{yes}", "string 1:6; pragma 2:1 {yes}"},
+    {"string open at a lone CR", "x := 'abc\r{yes}", "string 1:6; pragma 2:1 {yes}"},
     {"string open at the end of the source", "{a} 'abc", "pragma 1:1 {a}; string 1:5"},
     {"$ before a line end escapes nothing", "'ab$\n{yes}", "string 1:1; pragma 2:1 {yes}"},
+    {"$ before a lone CR escapes nothing", "'ab$\r{yes}", "string 1:1; pragma 2:1 {yes}"},
     {"$ at the end of the source", "'$", "string 1:1"},
     {"a } inside a quoted value ends the pragma; the quote left over is reported",
      "{value='}' x} {b}\n{c}", "pragma 1:1 {value='}; string 1:10; pragma 2:1 {c}"},
@@ -97,25 +106,47 @@ TEST(ScanSource, Table) {
   }
 }
 
-// With a double-byte code page's lead bytes, a second byte that looks like a delimiter is not one.
+// Under code page 932 a character's second byte that looks like a delimiter is not one; a lead
+// byte before a byte that makes no character with it stands alone, as under 1252.
 TEST(ScanSource, DoubleByteCharactersStayWhole) {
+  const plchook::codepages::CodePage& cp932 = *plchook::codepages::Find(932);
   ScanOptions sjis;
-  for (int b = 0x81; b <= 0x9F; ++b) sjis.leadByte[static_cast<std::size_t>(b)] = true;
+  for (unsigned lead = 0; lead < 256; ++lead) {
+    for (unsigned trail = 0; trail < 256; ++trail) {
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      sjis.pairs[lead][trail] = plchook::codepages::Decode(cp932, pair, 2).length == 2;
+    }
+  }
   const struct {
     const char* what;
     std::string_view source;
-    const char* withLeadBytes;
+    const char* withPairs;
     const char* byteWise;
-  } cases[] = {
+  } pairs[] = {
       {"second byte '}' inside a pragma", "{\x83}x}", "pragma 1:1 {\x83}x}", "pragma 1:1 {\x83}"},
       {"second byte '{' in code", "\x83{ {p}", "pragma 1:4 {p}", "pragma 1:2 { {p}"},
-      {"lead byte before a line end", "'\x83\n{p}", "string 1:1; pragma 2:1 {p}",
-       "string 1:1; pragma 2:1 {p}"},
-      {"lead byte at the end of the source", "{a}\x83", "pragma 1:1 {a}", "pragma 1:1 {a}"},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Describe(c.source, sjis), c.withLeadBytes) << c.what;
+  for (const auto& c : pairs) {
+    EXPECT_EQ(Describe(c.source, sjis), c.withPairs) << c.what;
     EXPECT_EQ(Describe(c.source, ScanOptions{}), c.byteWise) << c.what;
+  }
+  const struct {
+    const char* what;
+    std::string_view source;
+    const char* expected;
+  } alone[] = {
+      {"lead byte before the closing quote", "x := 'a\x81'; {p}", "pragma 1:12 {p}"},
+      {"lead byte before the comment's end", "(* a\x81*) {p}", "pragma 1:9 {p}"},
+      {"lead byte before an opening quote", "x\x81'{parameter list subindex=1}", "string 1:3"},
+      {"lead byte before '}' that makes no character", "{a\x85}b}", "pragma 1:1 {a\x85}"},
+      {"lead byte before $ of an escape", "'\x81$'' {p}", "pragma 1:7 {p}"},
+      {"lead byte before a line end", "'\x83\n{p}", "string 1:1; pragma 2:1 {p}"},
+      {"lead byte before a lone CR", "'\x83\r{p}", "string 1:1; pragma 2:1 {p}"},
+      {"lead byte at the end of the source", "{a}\x83", "pragma 1:1 {a}"},
+  };
+  for (const auto& c : alone) {
+    EXPECT_EQ(Describe(c.source, sjis), c.expected) << c.what;
+    EXPECT_EQ(Describe(c.source, ScanOptions{}), c.expected) << c.what;
   }
 }
 

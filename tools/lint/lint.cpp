@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "report_writers.h"
 #include "utf8.h"
 
 namespace plchook::lint {
@@ -125,9 +126,11 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
   // one are mostly UTF-16, whose pragmas would all look empty.
   const std::size_t nulAt = source.find('\0');
   if (nulAt != std::string_view::npos) {
-    const std::size_t line =
-        1 + static_cast<std::size_t>(std::count(source.begin(), source.begin() + nulAt, '\n'));
-    result.errors.push_back({file, "cannot check " + file + ": a NUL byte on line " +
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < nulAt; ++i) {
+      if (source[i] == '\n' || (source[i] == '\r' && source[i + 1] != '\n')) ++line;
+    }
+    result.errors.push_back({file, "cannot check " + DisplayName(file) + ": a NUL byte on line " +
                                        std::to_string(line) +
                                        " (UTF-16 or binary?); sources are text in the ANSI "
                                        "code page"});
@@ -135,9 +138,18 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
   }
   ++result.files;
   const SourceScan scan = ScanSource(source, context.scan);
+  // Counted on from the last position asked for when it lies earlier on the same line, so that a
+  // line's findings cost the line once. The scanner's positions are where characters begin.
+  std::size_t countedTo = std::string_view::npos, units = 0;
   auto unicodeColumn = [&](const SourcePosition& at) {
-    const std::string_view before = source.substr(at.offset - (at.column - 1), at.column - 1);
-    return Utf16Length(context.toUtf8(before)) + 1;
+    const std::size_t lineStart = at.offset - (at.column - 1);
+    if (countedTo == std::string_view::npos || countedTo < lineStart || countedTo > at.offset) {
+      countedTo = lineStart;
+      units = 0;
+    }
+    units += Utf16Length(context.toUtf8(source.substr(countedTo, at.offset - countedTo)));
+    countedTo = at.offset;
+    return units + 1;
   };
   std::vector<Finding> found;
   for (const LexicalFinding& lexical : scan.findings) {

@@ -35,7 +35,7 @@ std::size_t RuleIndexOfMessage(std::string_view message);
 std::size_t RuleIndexOf(Lexical kind);
 
 struct Finding {
-  std::string file;           // UTF-8, as the user named it
+  std::string file;           // as the user named it; reports write it by DisplayName
   std::size_t line;           // from 1
   std::size_t column;         // in bytes from 1
   std::size_t unicodeColumn;  // in UTF-16 code units from 1
@@ -47,7 +47,7 @@ struct Finding {
 
 // A file that could not be read, or not to its end.
 struct FileError {
-  std::string file;    // UTF-8
+  std::string file;    // as the user named it
   std::string reason;  // UTF-8
 };
 

@@ -1,6 +1,8 @@
 #include "lint_run.h"
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 #include "options.h"
 
@@ -38,27 +40,51 @@ std::string Joined(const std::string& folder, const std::string& name) {
   return folder.empty() || separated ? folder + name : folder + "/" + name;
 }
 
-void Collect(const std::string& folder, const std::vector<std::string>& extensions,
-             SourceFiles& files, std::vector<std::string>& found, LintResult& result,
-             void (*complain)(const std::string&)) {
-  std::vector<std::string> names, folders;
-  std::string reason;
-  if (!files.List(folder, names, folders, reason)) {
-    const std::string text = "cannot list " + folder + ": " + reason;
+struct Walk {
+  const std::vector<std::string>& extensions;
+  SourceFiles& files;
+  LintResult& result;
+  void (*complain)(const std::string&);
+  std::set<std::string> walked;  // folder identities
+  std::vector<std::string> found;
+
+  void Error(const std::string& file, const std::string& text) {
     complain(text);
-    result.errors.push_back({folder, text});
-    return;
+    result.errors.push_back({file, text});
   }
-  names.erase(std::remove_if(names.begin(), names.end(),
-                             [&](const std::string& n) { return !HasExtension(n, extensions); }),
-              names.end());
-  std::sort(names.begin(), names.end());
-  std::sort(folders.begin(), folders.end());
-  for (const std::string& name : names) found.push_back(Joined(folder, name));
-  for (const std::string& name : folders) {
-    Collect(Joined(folder, name), extensions, files, found, result, complain);
+
+  void Collect(const std::string& folder) {
+    // A folder met again through a link has been walked: so a loop of links ends.
+    if (const std::string id = files.FolderIdentity(folder);
+        !id.empty() && !walked.insert(id).second) {
+      return;
+    }
+    FolderListing listing;
+    std::string reason;
+    if (!files.List(folder, listing, reason)) {
+      Error(folder, "cannot list " + DisplayName(folder) + ": " + reason);
+      return;
+    }
+    const auto isSource = [&](const std::string& n) { return HasExtension(n, extensions); };
+    std::vector<std::string> names;
+    std::copy_if(listing.files.begin(), listing.files.end(), std::back_inserter(names), isSource);
+    for (const std::string& name : listing.others) {
+      if (isSource(name)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    std::sort(listing.folders.begin(), listing.folders.end());
+    const std::set<std::string> others(listing.others.begin(), listing.others.end());
+    for (const std::string& name : names) {
+      const std::string path = Joined(folder, name);
+      if (others.count(name) != 0) {
+        Error(path, "cannot read " + DisplayName(path) + ": " + kNotRegularFile);
+      } else {
+        found.push_back(path);
+      }
+    }
+    for (const std::string& name : listing.folders) Collect(Joined(folder, name));
   }
-}
+};
 
 }  // namespace
 
@@ -97,7 +123,7 @@ void LintPaths(const LintArguments& args, const LintContext& context, SourceFile
   const auto lintOne = [&](const std::string& file) {
     std::string source, reason;
     if (!files.Read(file, source, reason)) {
-      const std::string text = "cannot read " + file + ": " + reason;
+      const std::string text = "cannot read " + DisplayName(file) + ": " + reason;
       complain(text);
       result.errors.push_back({file, text});
       return;
@@ -111,13 +137,16 @@ void LintPaths(const LintArguments& args, const LintContext& context, SourceFile
       lintOne(path);
       continue;
     }
-    std::vector<std::string> found;
-    Collect(path, args.extensions, files, found, result, complain);
-    if (found.empty()) {
-      const std::string text = "no IEC source files (" + args.extensionList + ") in " + path;
+    const std::size_t errorsBefore = result.errors.size();
+    Walk walk{args.extensions, files, result, complain, {}, {}};
+    walk.Collect(path);
+    if (walk.found.empty() && result.errors.size() == errorsBefore) {
+      const std::string text =
+          "no IEC source files (" + args.extensionList + ") in " + DisplayName(path);
       complain(text);
       result.errors.push_back({path, text});
     }
+    const std::vector<std::string> found = std::move(walk.found);
     for (const std::string& file : found) lintOne(file);
   }
 }

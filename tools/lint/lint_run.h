@@ -30,23 +30,36 @@ struct LintArguments {
 std::string ParseLintArguments(const std::vector<std::string>& args,
                                const std::vector<std::string>& extraValued, LintArguments& parsed);
 
+// Why a file that is no regular file is not read.
+constexpr const char* kNotRegularFile =
+    "not a regular file (a pipe, socket or device), so not opened";
+
+// What a folder holds, by kind; links count as what they lead to.
+struct FolderListing {
+  std::vector<std::string> files;  // regular files, and links that lead nowhere
+  std::vector<std::string> folders;
+  std::vector<std::string> others;  // pipes, devices, sockets: reading one could wait for ever
+};
+
 // What the platform provides to a lint run.
 class SourceFiles {
  public:
   virtual ~SourceFiles() = default;
   virtual bool IsDirectory(const std::string& path) = 0;
-  // The names in `folder`, files and folders apart, in any order; a folder that leads back into
-  // its own tree (a link) is left out. False with the reason when it cannot be listed.
-  virtual bool List(const std::string& folder, std::vector<std::string>& files,
-                    std::vector<std::string>& folders, std::string& reason) = 0;
+  // The names in `folder`, in any order. False with the reason when it cannot be listed.
+  virtual bool List(const std::string& folder, FolderListing& listing, std::string& reason) = 0;
+  // What tells one real folder from every other (a link and its target alike); empty when the
+  // platform cannot tell.
+  virtual std::string FolderIdentity(const std::string& folder) = 0;
   // The whole file, or standard input for "-". False with the reason when it cannot be read.
   virtual bool Read(const std::string& path, std::string& content, std::string& reason) = 0;
 };
 
 // Lints every path: a folder's source files (by extension, any ASCII case) recursively, in name
-// order with the folders after the files beside them. Whatever cannot be read or listed goes to
-// `result.errors` and to `complain`, as does a source the lint cannot check (LintSource), and the
-// rest is still checked.
+// order with the folders after the files beside them, following links to folders and walking
+// each real folder once. Whatever cannot be read or listed goes to `result.errors` and to
+// `complain`, as do a source file that is no regular file (never opened) and a source the lint
+// cannot check (LintSource), and the rest is still checked.
 void LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                LintResult& result, void (*complain)(const std::string& reason));
 

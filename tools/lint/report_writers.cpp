@@ -1,5 +1,6 @@
 #include "report_writers.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "utf8.h"
@@ -122,7 +123,7 @@ std::string WriteReport(Format format, const LintResult& result, const ToUtf8& t
 std::string WriteText(const LintResult& result, const ToUtf8& toUtf8) {
   std::string out;
   for (const Finding& f : result.findings) {
-    out += Printable(f.file) + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) +
+    out += DisplayName(f.file) + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) +
            ": error: " + Printable(toUtf8(f.message)) + Code(f.code) + "\n";
   }
   return out + Summary(result) + "\n";
@@ -134,8 +135,9 @@ std::string WriteJson(const LintResult& result, const ToUtf8& toUtf8) {
   for (std::size_t i = 0; i < result.findings.size(); ++i) {
     const Finding& f = result.findings[i];
     out += i == 0 ? "\n  " : ",\n  ";
-    out += "{\"file\": " + JsonString(f.file) + ", \"line\": " + std::to_string(f.line) +
-           ", \"column\": " + std::to_string(f.column) + ", \"code\": " + std::to_string(f.code) +
+    out += "{\"file\": " + JsonString(DisplayName(f.file)) +
+           ", \"line\": " + std::to_string(f.line) + ", \"column\": " + std::to_string(f.column) +
+           ", \"code\": " + std::to_string(f.code) +
            ", \"rule\": " + JsonString(Rules()[f.rule].id) +
            ", \"message\": " + JsonString(toUtf8(f.message)) +
            ", \"record\": " + JsonString(toUtf8(f.record)) + "}";
@@ -143,7 +145,7 @@ std::string WriteJson(const LintResult& result, const ToUtf8& toUtf8) {
   out += result.findings.empty() ? "], \"errors\": [" : "\n], \"errors\": [";
   for (std::size_t i = 0; i < result.errors.size(); ++i) {
     out += i == 0 ? "\n  " : ",\n  ";
-    out += "{\"file\": " + JsonString(result.errors[i].file) +
+    out += "{\"file\": " + JsonString(DisplayName(result.errors[i].file)) +
            ", \"message\": " + JsonString(result.errors[i].reason) + "}";
   }
   out += result.errors.empty() ? "]}\n" : "\n]}\n";
@@ -216,13 +218,13 @@ std::string WriteSarif(const LintResult& result, const ToUtf8& toUtf8, const Too
 std::string WriteGithub(const LintResult& result, const ToUtf8& toUtf8) {
   std::string out;
   for (const Finding& f : result.findings) {
-    out += "::error file=" + EscapeCommandProperty(f.file) + ",line=" + std::to_string(f.line) +
-           ",col=" + std::to_string(f.unicodeColumn) +
+    out += "::error file=" + EscapeCommandProperty(DisplayName(f.file)) +
+           ",line=" + std::to_string(f.line) + ",col=" + std::to_string(f.unicodeColumn) +
            ",title=" + EscapeCommandProperty(Rules()[f.rule].id) +
            "::" + EscapeCommandData(toUtf8(f.message) + Code(f.code)) + "\n";
   }
   for (const FileError& error : result.errors) {
-    out += "::error file=" + EscapeCommandProperty(error.file) +
+    out += "::error file=" + EscapeCommandProperty(DisplayName(error.file)) +
            ",title=not-checked::" + EscapeCommandData(error.reason) + "\n";
   }
   return out;
@@ -244,6 +246,26 @@ std::string Printable(std::string_view text) {
       out += escape;
     } else {
       out += ch;
+    }
+  }
+  return out;
+}
+
+std::string DisplayName(std::string_view file) {
+  const auto isHex = [&](std::size_t i) {
+    return i < file.size() && std::isxdigit(static_cast<unsigned char>(file[i])) != 0;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < file.size();) {
+    const std::size_t at = i;
+    const char32_t c = DecodeUtf8(file, i);
+    const bool malformed = c == kReplacement && i - at == 1;
+    if (malformed || c < 0x20 || c == 0x7F || (c == '%' && isHex(i) && isHex(i + 1))) {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned char>(file[at]));
+      out += escape;
+    } else {
+      out.append(file, at, i - at);
     }
   }
   return out;
@@ -294,21 +316,32 @@ std::string ArtifactUri(std::string_view utf8File) {
   if (drive) {
     out = "file:///" + path.substr(0, 2);
     start = 2;
+  } else if (utf8File.substr(0, 2) == "\\\\") {
+    out = "file:/";  // a share: its server is the URI's host
   } else if (!path.empty() && path[0] == '/') {
     out = "file://";
-  } else {
-    while (path.compare(start, 2, "./") == 0) start += 2;
   }
-  for (std::size_t i = start; i < path.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(path[i]);
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      char escape[4];
-      std::snprintf(escape, sizeof escape, "%%%02X", c);
-      out += escape;
+  const bool absolute = !out.empty();
+  // Empty and `.` segments name nothing; left in, `//` would read as a host.
+  bool first = true;
+  while (start <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    const std::string_view segment = std::string_view(path).substr(start, slash - start);
+    start = slash + 1;
+    if (segment.empty() || segment == ".") continue;
+    if (absolute || !first) out += '/';
+    first = false;
+    for (const char ch : segment) {
+      const unsigned char c = static_cast<unsigned char>(ch);
+      const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                         (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+      if (plain) {
+        out += static_cast<char>(c);
+      } else {
+        char escape[4];
+        std::snprintf(escape, sizeof escape, "%%%02X", c);
+        out += escape;
+      }
     }
   }
   return out;

@@ -22,7 +22,7 @@ struct ToolInfo {
 };
 
 // The whole report as UTF-8, every line ended by LF. Messages and records are converted by
-// `toUtf8`; file names are UTF-8 already.
+// `toUtf8`; file names are written by DisplayName (SARIF's URIs percent-encode them).
 std::string WriteReport(Format format, const LintResult& result, const ToUtf8& toUtf8,
                         const ToolInfo& tool);
 
@@ -38,9 +38,14 @@ std::string WriteGithub(const LintResult& result, const ToUtf8& toUtf8);
 
 // `text` with line ends, tabs and other control characters written as escapes, for one line.
 std::string Printable(std::string_view text);
+// A file name as every report and message writes it: its UTF-8 text with `%XX` (two upper-case
+// hex digits) for each byte that is not UTF-8 and for each control character, and `%25` for a
+// `%` that would read as such an escape; one name, one spelling, on one line.
+std::string DisplayName(std::string_view file);
 // `text` as a JSON string literal (quotes included); malformed UTF-8 becomes U+FFFD.
 std::string JsonString(std::string_view utf8);
-// A file name as a URI reference: relative names stay relative, `/` separated.
+// A file name as a URI reference: relative names stay relative, `/` separated, without empty or
+// `.` segments.
 std::string ArtifactUri(std::string_view utf8File);
 // The workflow-command escapes of a message and of a property value.
 std::string EscapeCommandData(std::string_view text);

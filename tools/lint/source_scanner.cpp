@@ -3,6 +3,8 @@
 namespace plchook::lint {
 namespace {
 
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
 class Scanner {
  public:
   Scanner(std::string_view source, const ScanOptions& options) : s_(source), options_(options) {}
@@ -16,7 +18,7 @@ class Scanner {
       } else if (c == '/' && next == '*') {
         BlockComment('/', '*', '/');
       } else if (c == '/' && next == '/') {
-        while (p_ < s_.size() && s_[p_] != '\n') Step();
+        while (p_ < s_.size() && !IsLineEnd(s_[p_])) Step();
       } else if (c == '\'' || c == '"') {
         String(c);
       } else if (c == '{') {
@@ -32,13 +34,14 @@ class Scanner {
   char At(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
   SourcePosition Here() const { return {p_, line_, p_ - lineStart_ + 1}; }
 
-  // One character: a double-byte one whole, unless its second byte would be a line end.
+  // One character: a double-byte one whole. The CR of a CR LF is not a line end of its own.
   void Step() {
-    if (s_[p_] == '\n') {
+    const char c = s_[p_];
+    if (c == '\n' || (c == '\r' && At(p_ + 1) != '\n')) {
       ++line_;
       lineStart_ = p_ + 1;
-    } else if (options_.leadByte[static_cast<unsigned char>(s_[p_])] && p_ + 1 < s_.size() &&
-               s_[p_ + 1] != '\n') {
+    } else if (p_ + 1 < s_.size() && options_.pairs[static_cast<unsigned char>(c)]
+                                                   [static_cast<unsigned char>(s_[p_ + 1])]) {
       ++p_;
     }
     ++p_;
@@ -68,12 +71,12 @@ class Scanner {
   void String(char quote) {
     const SourcePosition start = Here();
     ++p_;
-    while (p_ < s_.size() && s_[p_] != '\n') {
+    while (p_ < s_.size() && !IsLineEnd(s_[p_])) {
       if (s_[p_] == quote) {
         ++p_;
         return;
       }
-      if (s_[p_] == '$' && p_ + 1 < s_.size() && s_[p_ + 1] != '\n') ++p_;
+      if (s_[p_] == '$' && p_ + 1 < s_.size() && !IsLineEnd(s_[p_ + 1])) ++p_;
       Step();
     }
     scan_.findings.push_back({Lexical::UnclosedString, start});

@@ -2,6 +2,7 @@
 #define PLCHOOK_LINT_SOURCE_SCANNER_H
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 namespace plchook::lint {
 
 // Where something starts in a source: byte offset from 0, line from 1, column in bytes from 1.
+// Lines end at LF, CR LF or a lone CR.
 struct SourcePosition {
   std::size_t offset;
   std::size_t line;
@@ -36,8 +38,10 @@ struct LexicalFinding {
 struct ScanOptions {
   // Block comments nest, each kind within itself: `(* (* *) *)` and `/* /* */ */`.
   bool nestedComments = false;
-  // Lead bytes of the source's double-byte code page: the byte after one is never a delimiter.
-  std::array<bool, 256> leadByte{};
+  // The source's double-byte code page: pairs[lead][trail] when the two bytes are one character,
+  // whose second byte is then never a delimiter. A lead byte before any other byte stands alone,
+  // and that byte is read on its own, as the check and the reports read it.
+  std::array<std::bitset<256>, 256> pairs{};
 };
 
 struct SourceScan {

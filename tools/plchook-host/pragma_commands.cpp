@@ -31,8 +31,7 @@ class WindowsFiles final : public lint::SourceFiles {
  public:
   bool IsDirectory(const std::string& path) override { return plchook_host::IsDirectory(path); }
 
-  bool List(const std::string& folder, std::vector<std::string>& files,
-            std::vector<std::string>& folders, std::string& reason) override {
+  bool List(const std::string& folder, lint::FolderListing& listing, std::string& reason) override {
     const bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
     WIN32_FIND_DATAW found;
     const plchook::FindHandle search(
@@ -44,17 +43,36 @@ class WindowsFiles final : public lint::SourceFiles {
     do {
       const std::wstring name = found.cFileName;
       if (name == L"." || name == L"..") continue;
-      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        files.push_back(WideToUtf8(name));
-      } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-        // A linked folder could lead back into its own tree.
-        folders.push_back(WideToUtf8(name));
-      }
+      // A linked folder is walked too: the run walks each real folder once.
+      ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? listing.folders : listing.files)
+          .push_back(WideToUtf8(name));
     } while (::FindNextFileW(search.get(), &found));
     return true;
   }
 
+  std::string FolderIdentity(const std::string& folder) override {
+    const plchook::FileHandle handle(
+        ::CreateFileW(Utf8ToWide(folder).c_str(), FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!handle || !::GetFileInformationByHandle(handle.get(), &info)) return {};
+    return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) +
+           ":" + std::to_string(info.nFileIndexLow);
+  }
+
   bool Read(const std::string& path, std::string& content, std::string& reason) override {
+    // Listings do not tell a pipe (Wine shows Unix ones) from a file; its handle does.
+    if (path != "-") {
+      const plchook::FileHandle probe(
+          ::CreateFileW(Utf8ToWide(path).c_str(), FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+      if (probe && ::GetFileType(probe.get()) != FILE_TYPE_DISK) {
+        reason = lint::kNotRegularFile;
+        return false;
+      }
+    }
     try {
       content = path == "-" ? ReadStandardInput() : ReadWholeFile(path);
       return true;
@@ -82,7 +100,7 @@ void WriteOutput(const std::string& report, const std::string& output) {
       !::WriteFile(file.get(), report.data(), static_cast<DWORD>(report.size()), &written,
                    nullptr) ||
       written != report.size()) {
-    throw Error("cannot write " + output + ": " + ErrorText(::GetLastError()));
+    throw Error("cannot write " + lint::DisplayName(output) + ": " + ErrorText(::GetLastError()));
   }
 }
 

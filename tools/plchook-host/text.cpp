@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host.h"
+#include "utf8.h"
 
 namespace plchook_host {
 namespace {
@@ -24,17 +25,43 @@ std::wstring ToWide(UINT codePage, std::string_view bytes) {
 
 }  // namespace
 
+// Names with a lone surrogate are valid on Windows: it takes the three bytes WTF-8 gives it, so the
+// name round-trips and reports can write those bytes as the escapes of bytes that are not UTF-8.
 std::string WideToUtf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length =
-      ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), length, nullptr, nullptr);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00u);
+    }
+    plchook::lint::AppendUtf8(out, c);
+  }
   return out;
 }
 
-std::wstring Utf8ToWide(std::string_view text) { return ToWide(CP_UTF8, text); }
+std::wstring Utf8ToWide(std::string_view text) {
+  std::wstring out;
+  out.reserve(text.size());
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  for (std::size_t i = 0; i < text.size();) {
+    if (byte(i) == 0xED && i + 2 < text.size() && (byte(i + 1) & 0xE0) == 0xA0 &&
+        (byte(i + 2) & 0xC0) == 0x80) {
+      out += static_cast<wchar_t>(0xD000 | ((byte(i + 1) & 0x3Fu) << 6) | (byte(i + 2) & 0x3Fu));
+      i += 3;
+      continue;
+    }
+    const char32_t c = plchook::lint::DecodeUtf8(text, i);
+    if (c > 0xFFFF) {
+      out += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<wchar_t>(c);
+    }
+  }
+  return out;
+}
 
 std::string AnsiToUtf8(std::string_view bytes) {
   const int size = static_cast<int>(bytes.size());
@@ -83,8 +110,15 @@ std::string Utf8ToAnsi(std::string_view text, const char* what) {
 
 plchook::lint::ScanOptions AnsiScanOptions() {
   plchook::lint::ScanOptions options;
-  for (unsigned b = 0x80; b < 0x100; ++b) {
-    options.leadByte[b] = ::IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(b)) != 0;
+  // The pairs AnsiToUtf8 reads as one character.
+  for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+    if (!::IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(lead))) continue;
+    for (unsigned trail = 0; trail < 0x100; ++trail) {
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      wchar_t c[2];
+      options.pairs[lead][trail] =
+          ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, pair, 2, c, 2) == 1;
+    }
   }
   return options;
 }

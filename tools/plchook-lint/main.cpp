@@ -42,23 +42,30 @@ class PosixFiles final : public lint::SourceFiles {
     return ::stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
   }
 
-  bool List(const std::string& folder, std::vector<std::string>& files,
-            std::vector<std::string>& folders, std::string& reason) override {
+  bool List(const std::string& folder, lint::FolderListing& listing, std::string& reason) override {
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error), end;
     for (; !error && it != end; it.increment(error)) {
       const std::string name = it->path().filename().string();
-      // A linked folder could lead back into its own tree.
-      if (it->is_symlink(error)) {
-        if (!it->is_directory(error)) files.push_back(name);
-      } else if (it->is_directory(error)) {
-        folders.push_back(name);
+      std::error_code statError;
+      const std::filesystem::file_type type = it->status(statError).type();
+      if (type == std::filesystem::file_type::directory) {
+        listing.folders.push_back(name);
+      } else if (type == std::filesystem::file_type::regular ||
+                 type == std::filesystem::file_type::not_found || statError) {
+        listing.files.push_back(name);  // reading says what is wrong with it
       } else {
-        files.push_back(name);
+        listing.others.push_back(name);
       }
     }
     if (error) reason = error.message();
     return !error;
+  }
+
+  std::string FolderIdentity(const std::string& folder) override {
+    struct stat s;
+    if (::stat(folder.c_str(), &s) != 0) return {};
+    return std::to_string(s.st_dev) + ":" + std::to_string(s.st_ino);
   }
 
   bool Read(const std::string& path, std::string& content, std::string& reason) override {
@@ -143,14 +150,21 @@ int main(int argc, char** argv) {
   };
   context.toUtf8 = [&codePage](std::string_view text) { return codepages::ToUtf8(codePage, text); };
   context.scan.nestedComments = parsed.nestedComments;
-  for (int b = 0; b < 256; ++b) context.scan.leadByte[b] = codePage.fold.row[b] != 0;
+  for (unsigned lead = 0; lead < 256; ++lead) {
+    if (codePage.fold.row[lead] == 0) continue;
+    for (unsigned trail = 0; trail < 256; ++trail) {
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      context.scan.pairs[lead][trail] = codepages::Decode(codePage, pair, 2).length == 2;
+    }
+  }
 
   PosixFiles files;
   lint::LintResult result;
   lint::LintPaths(parsed, context, files, result, Complain);
   const lint::ToolInfo tool{"plchook-lint", PLCHOOK_VERSION, "", ""};
   if (!WriteAll(lint::WriteReport(parsed.format, result, context.toUtf8, tool), parsed.output)) {
-    Complain("cannot write " + (parsed.output.empty() ? "the report" : parsed.output) + ": " +
+    Complain("cannot write " +
+             (parsed.output.empty() ? "the report" : lint::DisplayName(parsed.output)) + ": " +
              std::strerror(errno));
     return kExitErrors;
   }
