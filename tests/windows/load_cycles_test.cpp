@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "plchook.h"
+#include "plchook_hooks.hpp"
 #include "support/handle_count.h"
 #include "win32_handles.h"
 
@@ -28,17 +28,14 @@ std::size_t CommittedPrivateBytes() {
   return total;
 }
 
-using CheckPragmaFn = int32_t PLCHOOK_CALL(PlcHookUnused, PlcHookUnused, PlcHookUnused,
-                                           const char*, int32_t*, PragmaMessage*);
-
-// One load as a host makes it: load by name, run the hook that keeps state and allocates (a text
-// over 1 KiB is copied to the heap), unload.
+// One load as a host makes it: load by name, run the pragma check (a short text and one longer than
+// any fixed buffer, where a copy of the text would show), unload.
 void LoadUseUnload() {
   static const std::string longText =
       "parameter list subindex=2 MIN=10 MAX=5 " + std::string(2000, 'x') + " value=7";
   const plchook::Module dll(::LoadLibraryA("plchook.dll"));
   ASSERT_TRUE(dll) << ::GetLastError();
-  auto* check = reinterpret_cast<CheckPragmaFn*>(
+  auto* check = reinterpret_cast<plchook::hooks::HDllCheckPragma::Fn*>(
       reinterpret_cast<void*>(::GetProcAddress(dll.get(), "HDllCheckPragma")));
   ASSERT_NE(check, nullptr);
   int32_t count = 0;
