@@ -11,7 +11,7 @@ packages=(
   wine wine32:i386
   googletest libbenchmark-dev
   clang llvm lld libclang-rt-14-dev
-  clang-tools-14 libc++-14-dev libwine-dev:i386 zip
+  clang-tools-14 clang-format-14 libc++-14-dev libwine-dev:i386 zip
   xvfb xauth
   locales
 )
