@@ -65,12 +65,11 @@ void ScanWithoutTerminator(std::string_view pragma, const plchook::FoldTable& fo
   std::unique_ptr<char[]> exact(new char[pragma.size() + (pragma.empty() ? 1 : 0)]);
   if (!pragma.empty()) std::memcpy(exact.get(), pragma.data(), pragma.size());
   const plchook::pragma::PragmaText text(std::string_view(exact.get(), pragma.size()), fold);
-  std::string_view errText;
-  std::string_view expectedText;
+  plchook::pragma::Rule error{}, expectedError{};
   const int32_t listStart = plchook::pragma::FindKeyPos(text, plchook::pragma::kSelectTextKey);
-  const int32_t expected = plchook_test::ReferenceSelectText(text.text(), listStart, expectedText);
-  Require(plchook::pragma::CheckSelectText(text, listStart, errText) == expected);
-  Require(expected == 0 || errText == expectedText);
+  const bool expected = plchook_test::ReferenceSelectText(text.text(), listStart, expectedError);
+  Require(plchook::pragma::CheckSelectText(text, listStart, error) == expected);
+  Require(!expected || error == expectedError);
   const plchook::pragma::KeyPositions found = plchook::pragma::FindKeys(text, kKeySet);
   for (std::size_t k = 0; k < std::size(kKeys); ++k) {
     Require(found.at[k] == plchook_test::FoldedCopySearch(pragma, kKeys[k], fold));

@@ -38,7 +38,8 @@ lint::LintContext Context(lint::ToUtf8 toUtf8 = Cp1252ToUtf8) {
   return {plchook::pragma::CheckPragma, std::move(toUtf8), {}};
 }
 
-const char* RuleId(const lint::Finding& f) { return lint::Rules()[f.rule].id; }
+std::string RuleId(std::size_t rule) { return std::string(lint::Rules()[rule].id); }
+std::string RuleId(const lint::Finding& f) { return RuleId(f.rule); }
 
 TEST(Lint, FindingsInSourceOrderWithRules) {
   lint::LintResult result;
@@ -105,7 +106,9 @@ TEST(Lint, EveryMessageHasItsRule) {
     ASSERT_EQ(result.findings.size(), 1u) << text;
     EXPECT_EQ(RuleId(result.findings[0]), rule) << text;
   }
-  EXPECT_STREQ(lint::Rules()[lint::RuleIndexOfMessage("something new")].id, "pragma-message");
+  EXPECT_EQ(RuleId(lint::RuleIndexOfRecord(1, "something new")), "pragma-message");
+  // A DLL that writes a known message under another code wrote a message of its own.
+  EXPECT_EQ(RuleId(lint::RuleIndexOfRecord(6, "'subindex' muss 0 sein")), "pragma-message");
 }
 
 // Columns: bytes for people, UTF-16 code units for SARIF and the annotations.
@@ -147,7 +150,7 @@ lint::LintResult SampleResult() {
   lint::LintResult result;
   result.files = 1;
   result.pragmas = 1;
-  result.findings.push_back({"Gr\xC3\xBCn.st", 3, 4, 4, 6, lint::RuleIndexOfMessage("m"),
+  result.findings.push_back({"Gr\xC3\xBCn.st", 3, 4, 4, 6, lint::RuleIndexOfRecord(6, "m"),
                              "Wert \x80 \xE4", "x\r\n\t\x01\xE4"});
   result.errors.push_back({"gone.st", "cannot read: not found"});
   return result;
@@ -272,7 +275,7 @@ std::vector<WorkflowCommand> ParseCommands(const std::string& output) {
 TEST(Report, GithubCommandsRoundTrip) {
   lint::LintResult result = SampleResult();
   const std::string awkward = "d,1:2/100% \r\nx.st";
-  result.findings.push_back({awkward, 7, 9, 8, 1, lint::RuleIndexOfMessage("m"), "a%b\r\nc", ""});
+  result.findings.push_back({awkward, 7, 9, 8, 1, lint::RuleIndexOfRecord(1, "m"), "a%b\r\nc", ""});
   const std::vector<WorkflowCommand> commands =
       ParseCommands(lint::WriteGithub(result, Cp1252ToUtf8));
   ASSERT_EQ(commands.size(), 3u);
