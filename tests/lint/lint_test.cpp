@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -187,6 +188,48 @@ TEST(Report, JsonCarriesCharactersNotBytes) {
       {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // surrogate
   };
   for (const auto& s : strings) EXPECT_EQ(lint::JsonString(s.utf8), s.json) << s.json;
+}
+
+// --format, the help texts and the error for a name it does not know come from one list.
+TEST(Report, FormatsByName) {
+  for (const char* name : {"text", "json", "sarif", "github"}) {
+    const lint::ReportFormat* format = lint::FindFormat(name);
+    ASSERT_NE(format, nullptr) << name;
+    EXPECT_EQ(format->name, name);
+  }
+  EXPECT_EQ(lint::FindFormat("xml"), nullptr);
+  EXPECT_EQ(lint::FindFormat("JSON"), nullptr);
+  EXPECT_EQ(lint::DefaultFormat().name, "text");
+  EXPECT_EQ(lint::FormatNames(true), "text (default), json, sarif or github");
+  EXPECT_EQ(lint::FormatNames(false), "text, json, sarif or github");
+}
+
+// The formats' descriptions fill lines up to the width, each line after the first indented to
+// the column where the first began.
+TEST(Report, FormatDescriptionsFillTheirLines) {
+  const std::string indent(21, ' ');
+  EXPECT_EQ(lint::FormatDescriptions(21, 92),
+            "text (default): FILE:LINE:COL: error: MESSAGE [code N] and a summary;\n" + indent +
+                "json: one object with a rule id per finding; sarif: SARIF 2.1.0 for\n" + indent +
+                "code scanning; github: workflow commands (::error file=...::...)");
+  const std::string oneLine = lint::FormatDescriptions(0, std::string::npos);
+  EXPECT_EQ(oneLine.find('\n'), std::string::npos);
+  const std::string narrow = lint::FormatDescriptions(4, 30);
+  std::string rejoined;
+  std::size_t lines = 0;
+  for (std::size_t start = 0; start <= narrow.size(); ++lines) {
+    const std::size_t end = std::min(narrow.find('\n', start), narrow.size());
+    const std::string line = narrow.substr(start, end - start);
+    EXPECT_LE((lines == 0 ? 4 : 0) + line.size(), 30u) << line;
+    if (lines > 0) {
+      EXPECT_EQ(line.compare(0, 4, "    "), 0) << line;
+      EXPECT_NE(line[4], ' ') << line;
+    }
+    rejoined += (lines == 0 ? "" : " ") + line.substr(lines == 0 ? 0 : 4);
+    start = end + 1;
+  }
+  EXPECT_GT(lines, 5u);
+  EXPECT_EQ(rejoined, oneLine);
 }
 
 TEST(Report, ArtifactUris) {
