@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pragma/checker.h"
+#include "pragma/rules.h"
 #include "report_writers.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "pragma/rules.h"
 #include "report_writers.h"
 #include "utf8.h"
 

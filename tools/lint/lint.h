@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "plchook.h"
-#include "pragma/rules.h"
 #include "source_scanner.h"
+
+namespace plchook::pragma {
+struct RuleText;  // src/pragma/rules.h, which the lint's own sources include
+}  // namespace plchook::pragma
 
 namespace plchook::lint {
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "pragma/rules.h"
 #include "utf8.h"
 
 namespace plchook::lint {

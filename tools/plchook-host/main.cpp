@@ -49,8 +49,8 @@ const std::string kLintHelp =
 
 // Every command, with all it says about itself; a new command is one more entry.
 const Command kCommands[] = {
-    {"exports", "", "list the eighteen hooks, found or missing",
-     "Looks up each of the eighteen hooks by its exported name and prints 'found' or 'MISSING'\n"
+    {"exports", "", "list every hook, found or missing",
+     "Looks up each hook of the list by its exported name and prints 'found' or 'MISSING'\n"
      "before it, then how many were found.\n\n"
      "exit status: 0 all found, 1 a hook is missing, 2 the DLL cannot be loaded\n\n"
      "example:\n  plchook-host exports\n",
