@@ -35,7 +35,8 @@ set(CMAKE_CXX_STANDARD_LIBRARIES kernel32.lib)
 enable_testing()
 add_test(NAME msvc_exports
   COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:plchook> -DMINGW_DLL=${PLCHOOK_MINGW_DLL}
-    -DOBJDUMP=${PLCHOOK_READOBJ} -P ${PROJECT_SOURCE_DIR}/tests/dll/compare_exports.cmake)
+    -DDEF=${PROJECT_SOURCE_DIR}/src/hooks/plchook.def -DOBJDUMP=${PLCHOOK_READOBJ}
+    -P ${PROJECT_SOURCE_DIR}/tests/dll/compare_exports.cmake)
 
 # The portable build's case folding is no part of the DLL, but it is portable code: compiled too.
 add_library(plchook_msvc_portable_seam OBJECT src/common/case_fold_ascii.cpp)

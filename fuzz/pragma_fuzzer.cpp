@@ -13,6 +13,7 @@
 #include "pragma/checker.h"
 #include "pragma/double_byte_fold.h"
 #include "pragma/key_search_reference.h"
+#include "pragma/rules.h"
 #include "pragma/scanner.h"
 #include "pragma/select_text.h"
 #include "pragma/select_text_reference.h"
@@ -21,31 +22,17 @@ namespace {
 
 constexpr unsigned char kUntouched = 0xA5;
 
-const std::string_view kMessages[] = {
-    "'subindex' muss 0 sein",
-    "'basesubindex' muss 1 sein",
-    "Syntax-Error in 'SelectText': ; fehlt",
-    "Syntax-Error in 'SelectText'",
-    "Wrong syntax for 'MinIntern'",
-    "Wrong syntax for 'MaxIntern'",
-    "Wrong syntax for 'MinExtern'",
-    "Wrong syntax for 'MaxExtern'",
-    "Wrong syntax for 'value'",
-    "MinIntern >= MaxIntern",
-    "MinExtern >= MaxExtern",
-    "Init value not between MinExtern and MaxExtern",
-};
-
 void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-// The record's text is one of the messages, then the pragma's first 50 bytes in their frame.
-void RequireRecordText(std::string_view text, std::string_view pragma) {
+// The record is a rule's: its code and message, then the pragma's first 50 bytes in their frame.
+void RequireRuleRecord(int32_t code, std::string_view text, std::string_view pragma) {
   const std::string tail = " (pragma \"" + std::string(pragma.substr(0, 50)) + "...\")";
-  for (std::string_view message : kMessages) {
-    if (text.size() == message.size() + tail.size() && text.substr(0, message.size()) == message &&
-        text.substr(message.size()) == tail) {
+  for (const plchook::pragma::RuleText& rule : plchook::pragma::kRules) {
+    const std::string_view message = rule.message;
+    if (code == rule.code && text.size() == message.size() + tail.size() &&
+        text.substr(0, message.size()) == message && text.substr(message.size()) == tail) {
       return;
     }
   }
@@ -65,12 +52,11 @@ void ScanWithoutTerminator(std::string_view pragma, const plchook::FoldTable& fo
   std::unique_ptr<char[]> exact(new char[pragma.size() + (pragma.empty() ? 1 : 0)]);
   if (!pragma.empty()) std::memcpy(exact.get(), pragma.data(), pragma.size());
   const plchook::pragma::PragmaText text(std::string_view(exact.get(), pragma.size()), fold);
-  std::string_view errText;
-  std::string_view expectedText;
+  plchook::pragma::Rule error{}, expectedError{};
   const int32_t listStart = plchook::pragma::FindKeyPos(text, plchook::pragma::kSelectTextKey);
-  const int32_t expected = plchook_test::ReferenceSelectText(text.text(), listStart, expectedText);
-  Require(plchook::pragma::CheckSelectText(text, listStart, errText) == expected);
-  Require(expected == 0 || errText == expectedText);
+  const bool expected = plchook_test::ReferenceSelectText(text.text(), listStart, expectedError);
+  Require(plchook::pragma::CheckSelectText(text, listStart, error) == expected);
+  Require(!expected || error == expectedError);
   const plchook::pragma::KeyPositions found = plchook::pragma::FindKeys(text, kKeySet);
   for (std::size_t k = 0; k < std::size(kKeys); ++k) {
     Require(found.at[k] == plchook_test::FoldedCopySearch(pragma, kKeys[k], fold));
@@ -93,12 +79,11 @@ void CheckRecords(const char* text, std::string_view pragma, const plchook::Fold
     std::size_t firstUntouched = 0;
     if (i < count) {
       const PragmaMessage& record = records[i];
-      Require(record.code == 1 || record.code == 4 || record.code == 5 || record.code == 6);
       Require(record.flag == 1);
       const void* nul = std::memchr(record.text, '\0', PLCHOOK_PRAGMA_TEXT_SIZE);
       Require(nul != nullptr);
       const std::size_t length = static_cast<const char*>(nul) - record.text;
-      RequireRecordText(std::string_view(record.text, length), pragma);
+      RequireRuleRecord(record.code, std::string_view(record.text, length), pragma);
       for (std::size_t b = 0; b < 8; ++b) Require(bytes[b] == kUntouched);
       firstUntouched = offsetof(PragmaMessage, text) + length + 1;
     }

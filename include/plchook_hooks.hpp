@@ -1,6 +1,6 @@
 // The hook list of plchook.h for C++ callers that load a hook DLL by name, as the host does: one
 // tag type per hook, carrying the function type the header declares and the export name, and a
-// table of all eighteen for callers that walk them.
+// table of them all for callers that walk them.
 #ifndef PLCHOOK_HOOKS_HPP
 #define PLCHOOK_HOOKS_HPP
 

@@ -1,6 +1,7 @@
 #include "pragma/checker.h"
 
 #include "bounded_text.h"
+#include "pragma/rules.h"
 #include "pragma/scanner.h"
 #include "pragma/select_text.h"
 #include "pragma/simd.h"
@@ -37,24 +38,21 @@ constexpr KeySet kKeys(kKeyTexts);
 static_assert(kKeys.AllFiltered(), "every key is found by the one pass");
 
 constexpr std::size_t kRangeKeyCount = 5;
-constexpr std::string_view kRangeSyntaxMessages[kRangeKeyCount] = {
-    "Wrong syntax for 'MinIntern'", "Wrong syntax for 'MaxIntern'", "Wrong syntax for 'MinExtern'",
-    "Wrong syntax for 'MaxExtern'", "Wrong syntax for 'value'",
+// The syntax rule of each range key.
+constexpr Rule kRangeSyntaxRules[kRangeKeyCount] = {
+    Rule::kMinInternSyntax, Rule::kMaxInternSyntax, Rule::kMinExternSyntax,
+    Rule::kMaxExternSyntax, Rule::kValueSyntax,
 };
-
-constexpr int32_t kCodeList = 1;
-constexpr int32_t kCodeInternalRange = 4;
-constexpr int32_t kCodeExternalRange = 5;
-constexpr int32_t kCodeValue = 6;
 
 class Findings {
  public:
   Findings(std::string_view text, PragmaMessage* records) noexcept
       : text_(text), records_(records) {}
 
-  void Add(std::string_view message, int32_t code) noexcept {
+  void Add(Rule rule) noexcept {
     if (records_ != nullptr) {
-      AddPragmaMessage(text_, count_, records_, message, 1, code);
+      const RuleRecord& record = kRuleRecords[rule];
+      AddPragmaMessage(text_, count_, records_, record.message, 1, record.code);
     } else {
       ++count_;
     }
@@ -71,18 +69,17 @@ void CheckLists(const PragmaText& text, const KeyPositions& keys, Findings& find
   if (keys.at[kParameterList] >= 0) {
     const NumberValue subindex = ParseNumberValueAt(text, keys.at[kSubindex]);
     if (subindex.kind == ValueKind::kRead && subindex.value != 0) {
-      findings.Add("'subindex' muss 0 sein", kCodeList);
+      findings.Add(Rule::kSubindexNotZero);
     }
   }
   if (keys.at[kInstanceList] >= 0 && keys.at[kTemplateArray] >= 0) {
     const NumberValue baseSubindex = ParseNumberValueAt(text, keys.at[kBaseSubindex]);
     if (baseSubindex.kind == ValueKind::kRead && baseSubindex.value != 1) {
-      findings.Add("'basesubindex' muss 1 sein", kCodeList);
+      findings.Add(Rule::kBasesubindexNotOne);
     }
   }
-  std::string_view errText;
-  const int32_t listResult = CheckSelectText(text, keys.at[kSelectText], errText);
-  if (listResult > 0) findings.Add(errText, listResult);
+  Rule listError;
+  if (CheckSelectText(text, keys.at[kSelectText], listError)) findings.Add(listError);
 }
 
 void CheckRanges(const PragmaText& text, const KeyPositions& keys, Findings& findings) noexcept {
@@ -96,7 +93,7 @@ void CheckRanges(const PragmaText& text, const KeyPositions& keys, Findings& fin
       values[i] = {read.value, true};
     } else if (read.kind != ValueKind::kAbsent) {
       // Malformed: reported, and left out of the comparisons.
-      findings.Add(kRangeSyntaxMessages[i], kCodeValue);
+      findings.Add(kRangeSyntaxRules[i]);
     }
   }
   const RangeValue& minIntern = values[0];
@@ -109,19 +106,19 @@ void CheckRanges(const PragmaText& text, const KeyPositions& keys, Findings& fin
       minIntern.value == maxIntern.value && minExtern.value == maxExtern.value) {
     // A fixed value: both ranges are a single point, and only the initial value can be wrong.
     if (initValue.present && initValue.value != minExtern.value) {
-      findings.Add("Init value not between MinExtern and MaxExtern", kCodeValue);
+      findings.Add(Rule::kInitValueOutsideRange);
     }
     return;
   }
   if (minIntern.present && maxIntern.present && minIntern.value >= maxIntern.value) {
-    findings.Add("MinIntern >= MaxIntern", kCodeInternalRange);
+    findings.Add(Rule::kInternalRangeEmpty);
   }
   if (minExtern.present && maxExtern.present && minExtern.value >= maxExtern.value) {
-    findings.Add("MinExtern >= MaxExtern", kCodeExternalRange);
+    findings.Add(Rule::kExternalRangeEmpty);
   }
   if (initValue.present && ((minExtern.present && initValue.value < minExtern.value) ||
                             (maxExtern.present && initValue.value > maxExtern.value))) {
-    findings.Add("Init value not between MinExtern and MaxExtern", kCodeValue);
+    findings.Add(Rule::kInitValueOutsideRange);
   }
 }
 

@@ -123,9 +123,8 @@ EntryStart ReadEntryStart(const char* p, const ListBytes& bytes) noexcept {
 
 }  // namespace
 
-int32_t CheckSelectText(const PragmaText& text, int32_t listStart,
-                        std::string_view& errText) noexcept {
-  if (listStart < 0) return 0;
+bool CheckSelectText(const PragmaText& text, int32_t listStart, Rule& error) noexcept {
+  if (listStart < 0) return false;
   const std::string_view s = text.text();
   // A table instead of branches on the state: a list of short entries changes state every few
   // bytes, and mispredicted branches were most of the scan's cost.
@@ -149,7 +148,7 @@ int32_t CheckSelectText(const PragmaText& text, int32_t listStart,
             p += start.textEnd + 1;
             continue;
           }
-          if (end == '"') return 0;
+          if (end == '"') return false;
           p += start.textEnd;
         } else {
           p = EntryTextEnd(s, p + 16, bytes);
@@ -162,17 +161,17 @@ int32_t CheckSelectText(const PragmaText& text, int32_t listStart,
 #endif
     if (p >= s.size()) {
       // Every state treats the end as a syntax error; in an entry's text that is our own choice.
-      errText = kSelectTextSyntaxError;
-      return 1;
+      error = Rule::kSelectTextSyntax;
+      return true;
     }
     state = kNext[state][kClasses.of[static_cast<uint8_t>(s[p++])]];
     if (state == kEntryText) {
       // The rest of the entry's text in one go; the next step reads the byte that ends it.
       p = EntryTextEnd(s, p, bytes);
     } else if (state >= kListEnd) {
-      if (state == kListEnd) return 0;
-      errText = state == kSemicolonMissing ? kSelectTextSemicolonMissing : kSelectTextSyntaxError;
-      return 1;
+      if (state == kListEnd) return false;
+      error = state == kSemicolonMissing ? Rule::kSelectTextSemicolon : Rule::kSelectTextSyntax;
+      return true;
     }
   }
 }

@@ -1,14 +1,19 @@
-# The msvc-check DLL's export table must hold exactly the names of the MinGW DLL's.
-# Run as: cmake -DDLL=... -DMINGW_DLL=... -DOBJDUMP=... -P compare_exports.cmake
+# The msvc-check DLL's export table must hold exactly the names of the MinGW DLL's, which are the
+# .def's.
+# Run as: cmake -DDLL=... -DMINGW_DLL=... -DDEF=... -DOBJDUMP=... -P compare_exports.cmake
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/pe_tools.cmake)
 
 export_names("${DLL}" msvc)
 export_names("${MINGW_DLL}" mingw)
+def_export_names("${DEF}" listed)
 list(LENGTH mingw count)
-if(NOT count EQUAL 18)
-  message(FATAL_ERROR "the MinGW DLL exports ${count} names, not the eighteen hooks")
+if(NOT mingw STREQUAL listed)
+  string(REPLACE ";" "\n  " a "${mingw}")
+  string(REPLACE ";" "\n  " b "${listed}")
+  message(FATAL_ERROR "the MinGW DLL exports other names than ${DEF} lists.\nMinGW:\n  ${a}\n"
+                      ".def:\n  ${b}")
 endif()
 if(NOT msvc STREQUAL mingw)
   string(REPLACE ";" "\n  " a "${msvc}")

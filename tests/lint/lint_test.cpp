@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "pragma/checker.h"
+#include "pragma/rules.h"
 #include "report_writers.h"
 
 namespace {
@@ -38,7 +40,8 @@ lint::LintContext Context(lint::ToUtf8 toUtf8 = Cp1252ToUtf8) {
   return {plchook::pragma::CheckPragma, std::move(toUtf8), {}};
 }
 
-const char* RuleId(const lint::Finding& f) { return lint::Rules()[f.rule].id; }
+std::string RuleId(std::size_t rule) { return std::string(lint::Rules()[rule].id); }
+std::string RuleId(const lint::Finding& f) { return RuleId(f.rule); }
 
 TEST(Lint, FindingsInSourceOrderWithRules) {
   lint::LintResult result;
@@ -105,7 +108,9 @@ TEST(Lint, EveryMessageHasItsRule) {
     ASSERT_EQ(result.findings.size(), 1u) << text;
     EXPECT_EQ(RuleId(result.findings[0]), rule) << text;
   }
-  EXPECT_STREQ(lint::Rules()[lint::RuleIndexOfMessage("something new")].id, "pragma-message");
+  EXPECT_EQ(RuleId(lint::RuleIndexOfRecord(1, "something new")), "pragma-message");
+  // A DLL that writes a known message under another code wrote a message of its own.
+  EXPECT_EQ(RuleId(lint::RuleIndexOfRecord(6, "'subindex' muss 0 sein")), "pragma-message");
 }
 
 // Columns: bytes for people, UTF-16 code units for SARIF and the annotations.
@@ -147,7 +152,7 @@ lint::LintResult SampleResult() {
   lint::LintResult result;
   result.files = 1;
   result.pragmas = 1;
-  result.findings.push_back({"Gr\xC3\xBCn.st", 3, 4, 4, 6, lint::RuleIndexOfMessage("m"),
+  result.findings.push_back({"Gr\xC3\xBCn.st", 3, 4, 4, 6, lint::RuleIndexOfRecord(6, "m"),
                              "Wert \x80 \xE4", "x\r\n\t\x01\xE4"});
   result.errors.push_back({"gone.st", "cannot read: not found"});
   return result;
@@ -184,6 +189,48 @@ TEST(Report, JsonCarriesCharactersNotBytes) {
       {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // surrogate
   };
   for (const auto& s : strings) EXPECT_EQ(lint::JsonString(s.utf8), s.json) << s.json;
+}
+
+// --format, the help texts and the error for a name it does not know come from one list.
+TEST(Report, FormatsByName) {
+  for (const char* name : {"text", "json", "sarif", "github"}) {
+    const lint::ReportFormat* format = lint::FindFormat(name);
+    ASSERT_NE(format, nullptr) << name;
+    EXPECT_EQ(format->name, name);
+  }
+  EXPECT_EQ(lint::FindFormat("xml"), nullptr);
+  EXPECT_EQ(lint::FindFormat("JSON"), nullptr);
+  EXPECT_EQ(lint::DefaultFormat().name, "text");
+  EXPECT_EQ(lint::FormatNames(true), "text (default), json, sarif or github");
+  EXPECT_EQ(lint::FormatNames(false), "text, json, sarif or github");
+}
+
+// The formats' descriptions fill lines up to the width, each line after the first indented to
+// the column where the first began.
+TEST(Report, FormatDescriptionsFillTheirLines) {
+  const std::string indent(21, ' ');
+  EXPECT_EQ(lint::FormatDescriptions(21, 92),
+            "text (default): FILE:LINE:COL: error: MESSAGE [code N] and a summary;\n" + indent +
+                "json: one object with a rule id per finding; sarif: SARIF 2.1.0 for\n" + indent +
+                "code scanning; github: workflow commands (::error file=...::...)");
+  const std::string oneLine = lint::FormatDescriptions(0, std::string::npos);
+  EXPECT_EQ(oneLine.find('\n'), std::string::npos);
+  const std::string narrow = lint::FormatDescriptions(4, 30);
+  std::string rejoined;
+  std::size_t lines = 0;
+  for (std::size_t start = 0; start <= narrow.size(); ++lines) {
+    const std::size_t end = std::min(narrow.find('\n', start), narrow.size());
+    const std::string line = narrow.substr(start, end - start);
+    EXPECT_LE((lines == 0 ? 4 : 0) + line.size(), 30u) << line;
+    if (lines > 0) {
+      EXPECT_EQ(line.compare(0, 4, "    "), 0) << line;
+      EXPECT_NE(line[4], ' ') << line;
+    }
+    rejoined += (lines == 0 ? "" : " ") + line.substr(lines == 0 ? 0 : 4);
+    start = end + 1;
+  }
+  EXPECT_GT(lines, 5u);
+  EXPECT_EQ(rejoined, oneLine);
 }
 
 TEST(Report, ArtifactUris) {
@@ -272,7 +319,7 @@ std::vector<WorkflowCommand> ParseCommands(const std::string& output) {
 TEST(Report, GithubCommandsRoundTrip) {
   lint::LintResult result = SampleResult();
   const std::string awkward = "d,1:2/100% \r\nx.st";
-  result.findings.push_back({awkward, 7, 9, 8, 1, lint::RuleIndexOfMessage("m"), "a%b\r\nc", ""});
+  result.findings.push_back({awkward, 7, 9, 8, 1, lint::RuleIndexOfRecord(1, "m"), "a%b\r\nc", ""});
   const std::vector<WorkflowCommand> commands =
       ParseCommands(lint::WriteGithub(result, Cp1252ToUtf8));
   ASSERT_EQ(commands.size(), 3u);

@@ -11,46 +11,47 @@
 
 namespace plchook_test {
 
-// 0, or 1 with the message in `errText`; the list begins at `p` (-1: no list).
-inline int32_t ReferenceSelectText(std::string_view s, int32_t listStart,
-                                   std::string_view& errText) {
-  if (listStart < 0) return 0;
+// false, or true with the error's rule in `error`; the list begins at `listStart` (-1: no list).
+inline bool ReferenceSelectText(std::string_view s, int32_t listStart,
+                                plchook::pragma::Rule& error) {
+  using plchook::pragma::Rule;
+  if (listStart < 0) return false;
   enum { EntryStart, Number, EntryText } state = EntryStart;
   bool sepSeen = true;
   bool lineEndSeen = false;
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   for (std::size_t p = static_cast<std::size_t>(listStart);; ++p) {
     if (p >= s.size()) {
-      errText = plchook::pragma::kSelectTextSyntaxError;
-      return 1;
+      error = Rule::kSelectTextSyntax;
+      return true;
     }
     const char c = s[p];
     switch (state) {
       case EntryStart:
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') break;
-        if (c == '"') return 0;
+        if (c == '"') return false;
         if (digit(c)) {
           if (lineEndSeen && !sepSeen) {
-            errText = plchook::pragma::kSelectTextSemicolonMissing;
-            return 1;
+            error = Rule::kSelectTextSemicolon;
+            return true;
           }
           sepSeen = false;
           lineEndSeen = false;
           state = Number;
           break;
         }
-        errText = plchook::pragma::kSelectTextSyntaxError;
-        return 1;
+        error = Rule::kSelectTextSyntax;
+        return true;
       case Number:
         if (digit(c)) break;
         if (c == ':') {
           state = EntryText;
           break;
         }
-        errText = plchook::pragma::kSelectTextSyntaxError;
-        return 1;
+        error = Rule::kSelectTextSyntax;
+        return true;
       case EntryText:
-        if (c == '"') return 0;
+        if (c == '"') return false;
         if (c == ';') {
           sepSeen = true;
           state = EntryStart;

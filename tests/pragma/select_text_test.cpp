@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -17,15 +18,16 @@ namespace {
 
 using plchook::pragma::CheckSelectText;
 using plchook::pragma::PragmaText;
+using plchook::pragma::Rule;
 
-constexpr const char* kOk = "";
-constexpr const char* kSyntax = "Syntax-Error in 'SelectText'";
-constexpr const char* kNoSemicolon = "Syntax-Error in 'SelectText': ; fehlt";
+constexpr std::optional<Rule> kOk;
+constexpr std::optional<Rule> kSyntax = Rule::kSelectTextSyntax;
+constexpr std::optional<Rule> kNoSemicolon = Rule::kSelectTextSemicolon;
 
 struct ListCase {
   const char* what;
-  const char* text;      // the whole pragma
-  const char* expected;  // the error text, kOk for none
+  const char* text;              // the whole pragma
+  std::optional<Rule> expected;  // the error, kOk for none
 };
 
 const ListCase kListCases[] = {
@@ -62,15 +64,10 @@ const ListCase kListCases[] = {
 TEST(CheckSelectText, Table) {
   for (const ListCase& c : kListCases) {
     const PragmaText text(c.text);
-    std::string_view errText = "untouched";
-    const int32_t result = CheckSelectText(text, errText);
-    if (*c.expected == '\0') {
-      EXPECT_EQ(result, 0) << c.what;
-      EXPECT_EQ(errText, "untouched") << c.what;
-    } else {
-      EXPECT_EQ(result, 1) << c.what;
-      EXPECT_EQ(errText, c.expected) << c.what;
-    }
+    Rule error = Rule::kValueSyntax;  // no rule of the list: untouched when it is well formed
+    const bool found = CheckSelectText(text, error);
+    EXPECT_EQ(found, c.expected.has_value()) << c.what;
+    EXPECT_EQ(error, c.expected.value_or(Rule::kValueSyntax)) << c.what;
   }
 }
 
@@ -81,8 +78,8 @@ TEST(CheckSelectText, NeverReadsPastTheEnd) {
     std::unique_ptr<char[]> exact(new char[n]);
     std::memcpy(exact.get(), c.text, n);
     const PragmaText text(std::string_view(exact.get(), n));
-    std::string_view errText;
-    CheckSelectText(text, errText);
+    Rule error;
+    CheckSelectText(text, error);
   }
 }
 
@@ -110,12 +107,11 @@ TEST(CheckSelectText, AgreesWithAPlainScan) {
     if (random() % 2 == 0) source += "\"";
     const plchook_test::GuardedBytes exact(source);
     const PragmaText text(std::string_view(exact.data(), exact.size()));
-    std::string_view errText;
-    std::string_view expectedText;
-    const int32_t expected = plchook_test::ReferenceSelectText(text.text(), 12, expectedText);
-    ASSERT_EQ(CheckSelectText(text, errText), expected) << source;
-    if (expected != 0) {
-      ASSERT_EQ(errText, expectedText) << source;
+    Rule error{}, expectedError{};
+    const bool expected = plchook_test::ReferenceSelectText(text.text(), 12, expectedError);
+    ASSERT_EQ(CheckSelectText(text, error), expected) << source;
+    if (expected) {
+      ASSERT_EQ(error, expectedError) << source;
     }
   }
 }

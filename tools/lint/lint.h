@@ -11,6 +11,10 @@
 #include "plchook.h"
 #include "source_scanner.h"
 
+namespace plchook::pragma {
+struct RuleText;  // src/pragma/rules.h, which the lint's own sources include
+}  // namespace plchook::pragma
+
 namespace plchook::lint {
 
 // The pragma check as HDllCheckPragma offers it (text, count, records).
@@ -19,19 +23,14 @@ using PragmaCheck = std::function<int32_t(const char*, int32_t*, PragmaMessage*)
 // Bytes of the ANSI code page (sources, the DLL's messages) to UTF-8.
 using ToUtf8 = std::function<std::string(std::string_view)>;
 
-// One kind of finding, with the texts a report shows for it.
-struct Rule {
-  const char* id;       // stable, for CI suppressions and filters
-  const char* name;     // the same in PascalCase
-  const char* message;  // the DLL's message it stands for; null for the lint's own
-  const char* summary;  // one sentence
-  const char* details;  // what it means
-  const char* help;     // what to do
-};
+// One kind of finding, with the texts a report shows for it: the pragma check's rules (its table
+// beside the checker), the lint's own and one for any message the check's table does not know.
+using Rule = pragma::RuleText;
 
-// Every rule, the lint's own first; the last one takes any message the table does not know.
+// Every rule, the lint's own first; the last one takes any record the check's table does not know.
 const std::vector<Rule>& Rules();
-std::size_t RuleIndexOfMessage(std::string_view message);
+// The rule of a record of the check: the one with its code and message, else the last.
+std::size_t RuleIndexOfRecord(int32_t code, std::string_view message);
 std::size_t RuleIndexOf(Lexical kind);
 
 struct Finding {

@@ -100,9 +100,9 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
   parsed.nestedComments = options.Has("--nested-comments");
   for (const auto& [name, value] : options.values) {
     if (name == "--format") {
-      if (!ParseFormat(value, parsed.format)) {
-        return "--format is text, json, sarif or github, not '" + value + "'";
-      }
+      const ReportFormat* format = FindFormat(value);
+      if (format == nullptr) return "--format is " + FormatNames(false) + ", not '" + value + "'";
+      parsed.format = *format;
     } else if (name == "--output") {
       parsed.output = value;
     } else if (name == "--extensions") {

@@ -14,7 +14,7 @@ constexpr const char* kDefaultExtensions = "st,il,exp,iec";
 
 // The lint command's arguments, the same in every program that offers it.
 struct LintArguments {
-  Format format = Format::Text;
+  ReportFormat format = DefaultFormat();
   std::string output;  // empty: standard output
   bool nestedComments = false;
   std::string extensionList = kDefaultExtensions;

@@ -1,8 +1,11 @@
 #include "report_writers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
 
+#include "pragma/rules.h"
 #include "utf8.h"
 
 namespace plchook::lint {
@@ -90,34 +93,67 @@ void Location(JsonOut& json, const std::string& file, const Finding* at) {
 
 }  // namespace
 
-bool ParseFormat(std::string_view name, Format& format) {
-  if (name == "text") {
-    format = Format::Text;
-  } else if (name == "json") {
-    format = Format::Json;
-  } else if (name == "sarif") {
-    format = Format::Sarif;
-  } else if (name == "github") {
-    format = Format::Github;
-  } else {
-    return false;
+// Every format, the default first; --format, the help texts and their errors are made from it.
+constexpr ReportFormat kFormats[] = {
+    {"text", "FILE:LINE:COL: error: MESSAGE [code N] and a summary",
+     [](const LintResult& result, const ToUtf8& toUtf8, const ToolInfo&) {
+       return WriteText(result, toUtf8);
+     }},
+    {"json", "one object with a rule id per finding",
+     [](const LintResult& result, const ToUtf8& toUtf8, const ToolInfo&) {
+       return WriteJson(result, toUtf8);
+     }},
+    {"sarif", "SARIF 2.1.0 for code scanning", WriteSarif},
+    {"github", "workflow commands (::error file=...::...)",
+     [](const LintResult& result, const ToUtf8& toUtf8, const ToolInfo&) {
+       return WriteGithub(result, toUtf8);
+     }},
+};
+
+const ReportFormat* FindFormat(std::string_view name) {
+  for (const ReportFormat& format : kFormats) {
+    if (format.name == name) return &format;
   }
-  return true;
+  return nullptr;
 }
 
-std::string WriteReport(Format format, const LintResult& result, const ToUtf8& toUtf8,
-                        const ToolInfo& tool) {
-  switch (format) {
-    case Format::Json:
-      return WriteJson(result, toUtf8);
-    case Format::Sarif:
-      return WriteSarif(result, toUtf8, tool);
-    case Format::Github:
-      return WriteGithub(result, toUtf8);
-    case Format::Text:
-      break;
+const ReportFormat& DefaultFormat() { return kFormats[0]; }
+
+std::string FormatNames(bool markDefault) {
+  std::string out;
+  for (const ReportFormat& format : kFormats) {
+    if (!out.empty()) out += &format == std::end(kFormats) - 1 ? " or " : ", ";
+    out += format.name;
+    if (markDefault && &format == &DefaultFormat()) out += " (default)";
   }
-  return WriteText(result, toUtf8);
+  return out;
+}
+
+std::string FormatDescriptions(std::size_t column, std::size_t width) {
+  std::string paragraph;
+  for (const ReportFormat& format : kFormats) {
+    if (!paragraph.empty()) paragraph += "; ";
+    paragraph += std::string(format.name) + (&format == &DefaultFormat() ? " (default): " : ": ");
+    paragraph += format.description;
+  }
+  // Filled word by word: a new format flows into the lines there are.
+  std::string out;
+  std::size_t at = column;
+  for (std::size_t start = 0; start < paragraph.size();) {
+    const std::size_t end = std::min(paragraph.find(' ', start), paragraph.size());
+    const std::size_t length = end - start;
+    if (at > column && at + 1 + length > width) {
+      out += "\n" + std::string(column, ' ');
+      at = column;
+    } else if (at > column) {
+      out += ' ';
+      ++at;
+    }
+    out.append(paragraph, start, length);
+    at += length;
+    start = end + 1;
+  }
+  return out;
 }
 
 std::string WriteText(const LintResult& result, const ToUtf8& toUtf8) {

@@ -8,11 +8,6 @@
 
 namespace plchook::lint {
 
-enum class Format { Text, Json, Sarif, Github };
-
-// "text", "json", "sarif" or "github"; false for anything else.
-bool ParseFormat(std::string_view name, Format& format);
-
 // Who made the report, for SARIF's tool section; an empty version is left out.
 struct ToolInfo {
   std::string name;
@@ -21,10 +16,28 @@ struct ToolInfo {
   std::string dllVersion;
 };
 
-// The whole report as UTF-8, every line ended by LF. Messages and records are converted by
-// `toUtf8`; file names are written by DisplayName (SARIF's URIs percent-encode them).
-std::string WriteReport(Format format, const LintResult& result, const ToUtf8& toUtf8,
-                        const ToolInfo& tool);
+// A report format: the name --format takes, what its reports are (one line, for the help) and its
+// writer, which returns the whole report as UTF-8, every line ended by LF. Messages and records are
+// converted by `toUtf8`; file names are written by DisplayName (SARIF's URIs percent-encode them).
+struct ReportFormat {
+  std::string_view name;
+  std::string_view description;
+  std::string (*write)(const LintResult& result, const ToUtf8& toUtf8, const ToolInfo& tool);
+};
+
+// The format named so, or null; the default when nothing is asked for.
+const ReportFormat* FindFormat(std::string_view name);
+const ReportFormat& DefaultFormat();
+// Every format's name, "a, b or c", with " (default)" after the default's when asked.
+std::string FormatNames(bool markDefault);
+// "a (default): what a is; b: what b is", each line from the second on indented to `column` and
+// none longer than `width`: the first starts at `column` after what the caller wrote.
+std::string FormatDescriptions(std::size_t column, std::size_t width);
+
+inline std::string WriteReport(const ReportFormat& format, const LintResult& result,
+                               const ToUtf8& toUtf8, const ToolInfo& tool) {
+  return format.write(result, toUtf8, tool);
+}
 
 // `FILE:LINE:COL: error: MESSAGE [code N]` lines and `N finding(s) in M pragma(s) of K file(s)`.
 std::string WriteText(const LintResult& result, const ToUtf8& toUtf8);

@@ -1,22 +1,56 @@
 // plchook-host: loads a hook DLL the way the host does and drives its hooks from the command line.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands.h"
 #include "conform.h"
 #include "host.h"
+#include "report_writers.h"
 #include "text.h"
 
 namespace plchook_host {
 namespace {
 
+namespace lint = plchook::lint;
+
+// The lint's help: what --format takes comes from the lint's own list of formats.
+constexpr std::string_view kFormatOption = "  --format FORMAT    ";
+constexpr std::size_t kHelpWidth = 92;
+const std::string kLintHelp =
+    "Reads IEC 61131-3 source text (declarations as exported from a project; bytes of the ANSI\n"
+    "code page) and hands every pragma {...} outside comments and string literals to\n"
+    "HDllCheckPragma; each finding is reported at the pragma's opening brace. Comments are\n"
+    "(* ... *), /* ... */ and // to the line end; block comments do not nest unless\n"
+    "--nested-comments is given (then each kind nests within itself). Strings are '...' and\n"
+    "\"...\" with $ escapes. A pragma ends at its first }, as the host reads it.\n"
+    "These are findings of the lint itself (code 0): a string still open at the end of its line\n"
+    "(scanning goes on at the next line), a block comment or a pragma still open at the end of\n"
+    "the file.\n\n"
+    "PATH is a file, a folder (its IEC source files, recursively) or - for standard input.\n" +
+    std::string(kFormatOption) + lint::FormatDescriptions(kFormatOption.size(), kHelpWidth) +
+    "\n"
+    "  --output FILE      write the report to FILE instead of standard output\n"
+    "  --nested-comments  block comments nest\n"
+    "  --extensions LIST  the file name extensions a folder is searched for, comma-separated\n"
+    "                     (default st,il,exp,iec; any case)\n"
+    "Columns are bytes from 1 in text and json, UTF-16 code units in sarif and github. Reports\n"
+    "are UTF-8; lines end in LF. A file that cannot be read, or a source with a NUL byte (UTF-16\n"
+    "text, say), is reported on standard error and in the report, and the other files are\n"
+    "still checked.\n\n"
+    "exit status: 0 no findings, 1 findings, 2 a file could not be read or bad arguments\n\n"
+    "examples:\n  plchook-host lint examples/parameters.st\n"
+    "  plchook-host lint --format sarif --output lint.sarif src/\n"
+    "  plchook-host lint --format=github src/\n  cat x.st | plchook-host lint -\n";
+
 // Every command, with all it says about itself; a new command is one more entry.
 const Command kCommands[] = {
-    {"exports", "", "list the eighteen hooks, found or missing",
-     "Looks up each of the eighteen hooks by its exported name and prints 'found' or 'MISSING'\n"
+    {"exports", "", "list every hook, found or missing",
+     "Looks up each hook of the list by its exported name and prints 'found' or 'MISSING'\n"
      "before it, then how many were found.\n\n"
      "exit status: 0 all found, 1 a hook is missing, 2 the DLL cannot be loaded\n\n"
      "example:\n  plchook-host exports\n",
@@ -67,33 +101,7 @@ const Command kCommands[] = {
      "  plchook-host check-pragma --file pragma.txt\n",
      RunCheckPragma},
     {"lint", "[--format FORMAT] [--output FILE] [--nested-comments] [--extensions LIST] PATH...",
-     "check every pragma {...} of IEC 61131-3 sources",
-     "Reads IEC 61131-3 source text (declarations as exported from a project; bytes of the ANSI\n"
-     "code page) and hands every pragma {...} outside comments and string literals to\n"
-     "HDllCheckPragma; each finding is reported at the pragma's opening brace. Comments are\n"
-     "(* ... *), /* ... */ and // to the line end; block comments do not nest unless\n"
-     "--nested-comments is given (then each kind nests within itself). Strings are '...' and\n"
-     "\"...\" with $ escapes. A pragma ends at its first }, as the host reads it.\n"
-     "These are findings of the lint itself (code 0): a string still open at the end of its line\n"
-     "(scanning goes on at the next line), a block comment or a pragma still open at the end of\n"
-     "the file.\n\n"
-     "PATH is a file, a folder (its IEC source files, recursively) or - for standard input.\n"
-     "  --format FORMAT    text (default): FILE:LINE:COL: error: MESSAGE [code N] and a summary;\n"
-     "                     json: one object with a rule id per finding; sarif: SARIF 2.1.0 for\n"
-     "                     code scanning; github: workflow commands (::error file=...::...)\n"
-     "  --output FILE      write the report to FILE instead of standard output\n"
-     "  --nested-comments  block comments nest\n"
-     "  --extensions LIST  the file name extensions a folder is searched for, comma-separated\n"
-     "                     (default st,il,exp,iec; any case)\n"
-     "Columns are bytes from 1 in text and json, UTF-16 code units in sarif and github. Reports\n"
-     "are UTF-8; lines end in LF. A file that cannot be read, or a source with a NUL byte (UTF-16\n"
-     "text, say), is reported on standard error and in the report, and the other files are\n"
-     "still checked.\n\n"
-     "exit status: 0 no findings, 1 findings, 2 a file could not be read or bad arguments\n\n"
-     "examples:\n  plchook-host lint examples/parameters.st\n"
-     "  plchook-host lint --format sarif --output lint.sarif src/\n"
-     "  plchook-host lint --format=github src/\n  cat x.st | plchook-host lint -\n",
-     RunLint},
+     "check every pragma {...} of IEC 61131-3 sources", kLintHelp.c_str(), RunLint},
     {"edit-box", "TEXT", "edit TEXT in notepad.exe; print what was saved",
      "Runs both phases of HDllBoxProperties: TEXT (converted to the ANSI code page) is written to\n"
      "tmp.xml in the current directory and edited in notepad.exe; when the editor ends, the\n"

@@ -98,6 +98,7 @@ bool WriteAll(const std::string& report, const std::string& output) {
 }
 
 int PrintHelp() {
+  const std::string formats = lint::FormatNames(true);
   std::printf(
       "%s\n\n"
       "Checks every pragma {...} of IEC 61131-3 sources with the pragma check of plchook.dll,\n"
@@ -106,7 +107,7 @@ int PrintHelp() {
       "under that code page, and reports carry the characters the bytes stand for.\n\n"
       "PATH is a file, a folder (its IEC source files, recursively) or - for standard input.\n"
       "  --codepage N       the ANSI code page of the sources: 1252 (default) or 932\n"
-      "  --format FORMAT    text (default), json, sarif or github\n"
+      "  --format FORMAT    %s\n"
       "  --output FILE      write the report to FILE instead of standard output\n"
       "  --nested-comments  block comments nest, each kind within itself\n"
       "  --extensions LIST  the extensions a folder is searched for, comma-separated\n"
@@ -116,7 +117,7 @@ int PrintHelp() {
       "examples:\n  plchook-lint examples/parameters.st\n"
       "  plchook-lint --format sarif --output lint.sarif src/\n"
       "  plchook-lint --codepage 932 --format=github src/\n",
-      kUsage);
+      kUsage, formats.c_str());
   return kExitOk;
 }
 
