@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "conform_support.h"
 
@@ -18,7 +17,6 @@ constexpr std::size_t kFence = 64;
 // when other programs share the processor.
 constexpr double kMostCpuOfAWait = 0.1;
 constexpr DWORD kEditorOpenMs = 1500;
-constexpr DWORD kReturnAfterEditorMs = 20000;
 
 template <class T>
 uintptr_t P(T* pointer) {
@@ -57,38 +55,6 @@ void Drain() {
     if (message.message != WM_QUIT) ::DispatchMessageA(&message);
   }
 }
-
-// Ends the child with a failure unless disarmed within `ms`: for a wait that never returns.
-class Watchdog {
- public:
-  Watchdog(Report& report, DWORD ms, std::string why)
-      : report_(report),
-        ms_(ms),
-        why_(std::move(why)),
-        done_(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-        thread_(::CreateThread(nullptr, 0, Watch, this, 0, nullptr)) {}
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-  ~Watchdog() {
-    ::SetEvent(done_.get());
-    ::WaitForSingleObject(thread_.get(), INFINITE);
-  }
-
- private:
-  static DWORD WINAPI Watch(void* self) {
-    auto* watchdog = static_cast<Watchdog*>(self);
-    if (::WaitForSingleObject(watchdog->done_.get(), watchdog->ms_) == WAIT_TIMEOUT) {
-      watchdog->report_.Abort(watchdog->why_);
-    }
-    return 0;
-  }
-
-  Report& report_;
-  DWORD ms_;
-  std::string why_;
-  plchook::KernelHandle done_;
-  plchook::KernelHandle thread_;
-};
 
 void CheckBoxProperties(TestedDll& dll, Report& report, HWND window) {
   const uintptr_t j1 = Untouchable(11), j2 = Untouchable(12);
@@ -166,18 +132,14 @@ void CheckBoxProperties(TestedDll& dll, Report& report, HWND window) {
                 ", not the 42 posted");
   }
 
+  // The messages dispatched are no progress: a wait that only dispatches them, never seeing the
+  // editor end, runs into the time limit in this step.
   report.Step("edit phase with a message queue that never empties");
   gRepost = true;
   gDispatched = 0;
   ::PostMessageA(window, WM_APP, 0, 0);
   TellEditor("sleep=300");
-  {
-    const Watchdog watchdog(report, 300 + kReturnAfterEditorMs,
-                            "the edit phase did not return within " +
-                                std::to_string(kReturnAfterEditorMs / 1000) +
-                                " s of the editor's end while the message queue was busy");
-    edit();
-  }
+  edit();
   gRepost = false;
   Drain();
 

@@ -4,6 +4,8 @@
 //   sleep=MS   stay open MS milliseconds
 //   write=TEXT save TEXT as the file's new content
 //   exit=N     end with exit code N
+// While it runs, it counts as the check's progress (PLCHOOK_CONFORM_PROGRESS names the count), so
+// an editor left open on purpose is no hang.
 #include <windows.h>
 
 #include <cstdlib>
@@ -11,8 +13,28 @@
 
 #include "win32_handles.h"
 
+namespace {
+
+volatile LONG* OpenProgress(plchook::KernelHandle& mapping, plchook::MappedView& view) {
+  char name[256];
+  const DWORD n = ::GetEnvironmentVariableA("PLCHOOK_CONFORM_PROGRESS", name, sizeof name);
+  if (n == 0 || n >= sizeof name) return nullptr;
+  mapping.reset(::OpenFileMappingA(FILE_MAP_WRITE, FALSE, name));
+  if (mapping) view.reset(::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, sizeof(LONG)));
+  return static_cast<volatile LONG*>(view.get());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc != 2) return 100;
+  plchook::KernelHandle mapping;
+  plchook::MappedView view;
+  volatile LONG* const progress = OpenProgress(mapping, view);
+  const auto moved = [progress] {
+    if (progress != nullptr) ::InterlockedIncrement(progress);
+  };
+  moved();
   char steps[32768] = {};
   const DWORD n = ::GetEnvironmentVariableA("PLCHOOK_CONFORM_EDITOR", steps, sizeof steps);
   std::string rest(steps, n < sizeof steps ? n : 0);
@@ -24,7 +46,13 @@ int main(int argc, char** argv) {
     const std::string verb = step.substr(0, eq);
     const std::string value = eq == std::string::npos ? std::string() : step.substr(eq + 1);
     if (verb == "sleep") {
-      ::Sleep(static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10)));
+      constexpr DWORD kSlice = 100;
+      for (DWORD left = std::strtoul(value.c_str(), nullptr, 10); left > 0;) {
+        const DWORD ms = left < kSlice ? left : kSlice;
+        ::Sleep(ms);
+        left -= ms;
+        moved();
+      }
     } else if (verb == "write") {
       const plchook::FileHandle file(::CreateFileA(argv[1], GENERIC_WRITE,
                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -37,6 +65,7 @@ int main(int argc, char** argv) {
     } else if (verb == "exit") {
       return std::atoi(value.c_str());
     }
+    moved();
   }
   return 0;
 }
