@@ -2,6 +2,7 @@
 // manager's input with the stand-in dialog library, both found in the child's own folder.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -12,10 +13,11 @@ namespace {
 
 constexpr unsigned char kCanary = 0xCD;
 constexpr std::size_t kFence = 64;
-// A waiting thread that sleeps uses next to nothing; one that polls uses most of a core (under
-// Wine about half of it, the rest going to the server it polls), and still a good part of that
-// when other programs share the processor.
-constexpr double kMostCpuOfAWait = 0.1;
+// A waiting thread that sleeps uses next to nothing; one that polls uses what the processor gives
+// it, which on a busy machine may be little. So its time is weighed against that of a thread of
+// ours that polls alongside, for as long as that one needs to get enough to weigh with.
+constexpr double kMostOfPollingTime = 0.2;
+constexpr double kYardstickCpuSeconds = 0.25;
 constexpr DWORD kEditorOpenMs = 1500;
 
 template <class T>
@@ -36,6 +38,29 @@ double ThreadCpuSeconds() {
   };
   return seconds(kernel) + seconds(user);
 }
+
+// Polls as a polling wait does, each round asking for an object and for messages, until it has
+// had enough of the processor and the editor was open long enough; then lets the editor end.
+// Under Wine both calls go to the server, and a busy machine keeps a poller waiting for it as
+// much as it keeps it from the processor.
+struct Yardstick {
+  HANDLE editorMayEnd;
+  double cpu = 0;
+  static DWORD WINAPI Poll(void* self) {
+    auto* yardstick = static_cast<Yardstick*>(self);
+    const DWORD start = ::GetTickCount();
+    const double before = ThreadCpuSeconds();
+    MSG message;
+    while (ThreadCpuSeconds() - before < kYardstickCpuSeconds ||
+           ::GetTickCount() - start < kEditorOpenMs) {
+      ::WaitForSingleObject(yardstick->editorMayEnd, 0);
+      ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+    }
+    yardstick->cpu = ThreadCpuSeconds() - before;
+    ::SetEvent(yardstick->editorMayEnd);
+    return 0;
+  }
+};
 
 // A window whose every WM_APP posts the next: the queue is never empty while it runs.
 bool gRepost = false;
@@ -104,17 +129,32 @@ void CheckBoxProperties(TestedDll& dll, Report& report, HWND window) {
     }
   }
 
-  report.Step("edit phase while the editor stays open " + std::to_string(kEditorOpenMs) + " ms");
-  TellEditor("sleep=" + std::to_string(kEditorOpenMs));
+  report.Step("edit phase while the editor stays open, beside a thread that polls");
+  const std::string eventName = "plchook-conform-editor-" + std::to_string(::GetCurrentProcessId());
+  const plchook::KernelHandle editorMayEnd(::CreateEventA(nullptr, TRUE, FALSE, eventName.c_str()));
+  Yardstick yardstick{editorMayEnd.get()};
+  TellEditor("wait=" + eventName);
   const double cpuBefore = ThreadCpuSeconds();
   const DWORD start = ::GetTickCount();
+  const plchook::KernelHandle poller(
+      editorMayEnd ? ::CreateThread(nullptr, 0, Yardstick::Poll, &yardstick, 0, nullptr) : nullptr);
+  if (!poller) {
+    report.Fail("conform could not start its polling thread (error " +
+                std::to_string(::GetLastError()) + ")");
+    return;
+  }
   edit();
+  ::WaitForSingleObject(poller.get(), INFINITE);
   const double wall = (::GetTickCount() - start) / 1000.0;
   const double cpu = ThreadCpuSeconds() - cpuBefore;
-  if (wall > 0 && cpu / wall > kMostCpuOfAWait) {
-    report.Fail("the edit phase used " + std::to_string(static_cast<int>(cpu / wall * 100)) +
-                " % of a core while waiting " + std::to_string(wall).substr(0, 4) +
-                " s for the editor (a polling wait; a sleeping one uses almost none)");
+  if (cpu > kMostOfPollingTime * yardstick.cpu) {
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers,
+                  "%.0f ms of processor time while waiting %.1f s for the editor, %.0f %% of what "
+                  "a polling thread had meanwhile",
+                  cpu * 1000, wall, cpu / yardstick.cpu * 100);
+    report.Fail(std::string("the edit phase used ") + numbers +
+                " (a polling wait; a sleeping one uses almost none)");
   }
 
   report.Step("edit phase with a WM_QUIT posted before it");

@@ -2,6 +2,7 @@
 // for "notepad.exe" looks first. It does to the file on its command line what
 // PLCHOOK_CONFORM_EDITOR says, a ';'-separated list of steps run in order:
 //   sleep=MS   stay open MS milliseconds
+//   wait=NAME  stay open until the event NAME is set
 //   write=TEXT save TEXT as the file's new content
 //   exit=N     end with exit code N
 // While it runs, it counts as the check's progress (PLCHOOK_CONFORM_PROGRESS names the count), so
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
         left -= ms;
         moved();
       }
+    } else if (verb == "wait") {
+      const plchook::KernelHandle event(::OpenEventA(SYNCHRONIZE, FALSE, value.c_str()));
+      if (!event) return 102;
+      while (::WaitForSingleObject(event.get(), 100) == WAIT_TIMEOUT) moved();
     } else if (verb == "write") {
       const plchook::FileHandle file(::CreateFileA(argv[1], GENERIC_WRITE,
                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
