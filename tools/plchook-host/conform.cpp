@@ -502,17 +502,14 @@ std::string Format(const Options& options, const std::vector<Outcome>& outcomes,
       char head[64];
       std::snprintf(head, sizeof head, "%-5s %-13s", o.status.c_str(), o.check->name);
       std::string line = head;
-      if (o.status == "fail") {
-        line += o.reason + "; replay: " + Replay(options, o.check->name);
-      } else if (o.status == "skip") {
-        line += o.reason;
-      }
+      if (o.status != "pass") line += o.reason;
       // Slow but never stalled: what took so long is worth a look, yet it is no hang.
       if (!o.timedOut && o.seconds * 1000 > options.timeoutMs) {
         std::snprintf(number, sizeof number, "%.1f", o.seconds);
         line += " [" + std::string(number) + " s in all, progressing within every " +
                 std::to_string(options.timeoutMs) + " ms]";
       }
+      if (o.status == "fail") line += "; replay: " + Replay(options, o.check->name);
       for (const std::string& note : o.notes) line += " [" + note + "]";
       while (!line.empty() && line.back() == ' ') line.pop_back();
       out += line + "\n";
