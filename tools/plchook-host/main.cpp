@@ -135,7 +135,8 @@ const Command kCommands[] = {
      "could not run (skipped: no stand-ins, no display), 2 bad arguments or the DLL cannot be\n"
      "loaded\n\n"
      "examples:\n  plchook-host conform\n  plchook-host conform --dll other.dll --format junit "
-     "--output conform.xml\n  plchook-host conform --seed 42 --only pragma\n",
+     "--output conform.xml\n  plchook-host conform --seed 42 --only pragma\n"
+     "  plchook-host conform --skip editing --timeout-ms 3000\n",
      RunConform},
 };
 
