@@ -56,6 +56,9 @@ namespace {
 std::string gResultPath;
 char gStep[512];
 volatile LONG* gProgress = nullptr;
+// Held to the child's end, as are the DLLs and the handles every check counts from.
+plchook::KernelHandle gProgressMapping;
+plchook::MappedView gProgressView;
 
 void AppendLine(const std::string& path, const std::string& line) {
   const plchook::FileHandle file(::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
@@ -408,13 +411,13 @@ int RunAsChild(const Options& options) {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   gResultPath = options.result;
   ::SetUnhandledExceptionFilter(OnCrash);
-  // Held to the child's end, as are the DLLs and the handles every check counts from.
-  static plchook::KernelHandle mapping;
-  static plchook::MappedView view;
   if (!options.progress.empty()) {
-    mapping.reset(::OpenFileMappingA(FILE_MAP_WRITE, FALSE, options.progress.c_str()));
-    if (mapping) view.reset(::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, sizeof(LONG)));
-    gProgress = static_cast<volatile LONG*>(view.get());
+    gProgressMapping.reset(::OpenFileMappingA(FILE_MAP_WRITE, FALSE, options.progress.c_str()));
+    if (gProgressMapping) {
+      gProgressView.reset(
+          ::MapViewOfFile(gProgressMapping.get(), FILE_MAP_WRITE, 0, 0, sizeof(LONG)));
+    }
+    gProgress = static_cast<volatile LONG*>(gProgressView.get());
     // The stand-in editor, started by a hook, counts as progress too.
     ::SetEnvironmentVariableA("PLCHOOK_CONFORM_PROGRESS", options.progress.c_str());
   }
