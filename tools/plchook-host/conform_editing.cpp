@@ -133,6 +133,8 @@ void CheckBoxProperties(TestedDll& dll, Report& report, HWND window) {
   const std::string eventName = "plchook-conform-editor-" + std::to_string(::GetCurrentProcessId());
   const plchook::KernelHandle editorMayEnd(::CreateEventA(nullptr, TRUE, FALSE, eventName.c_str()));
   Yardstick yardstick{editorMayEnd.get()};
+  ::SetEnvironmentVariableA("PLCHOOK_CONFORM_OWNER",
+                            std::to_string(::GetCurrentProcessId()).c_str());
   TellEditor("wait=" + eventName);
   const double cpuBefore = ThreadCpuSeconds();
   const DWORD start = ::GetTickCount();

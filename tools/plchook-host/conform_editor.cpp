@@ -2,7 +2,8 @@
 // for "notepad.exe" looks first. It does to the file on its command line what
 // PLCHOOK_CONFORM_EDITOR says, a ';'-separated list of steps run in order:
 //   sleep=MS   stay open MS milliseconds
-//   wait=NAME  stay open until the event NAME is set
+//   wait=NAME  stay open until the event NAME is set, or the process PLCHOOK_CONFORM_OWNER
+//              names (the check's) has ended, so that no editor outlives a check ended early
 //   write=TEXT save TEXT as the file's new content
 //   exit=N     end with exit code N
 // While it runs, it counts as the check's progress (PLCHOOK_CONFORM_PROGRESS names the count), so
@@ -55,9 +56,14 @@ int main(int argc, char** argv) {
         moved();
       }
     } else if (verb == "wait") {
+      char owner[16] = {};
+      ::GetEnvironmentVariableA("PLCHOOK_CONFORM_OWNER", owner, sizeof owner);
       const plchook::KernelHandle event(::OpenEventA(SYNCHRONIZE, FALSE, value.c_str()));
-      if (!event) return 102;
-      while (::WaitForSingleObject(event.get(), 100) == WAIT_TIMEOUT) moved();
+      const plchook::KernelHandle check(
+          ::OpenProcess(SYNCHRONIZE, FALSE, std::strtoul(owner, nullptr, 10)));
+      if (!event || !check) return 102;
+      const HANDLE ends[] = {event.get(), check.get()};
+      while (::WaitForMultipleObjects(2, ends, FALSE, 100) == WAIT_TIMEOUT) moved();
     } else if (verb == "write") {
       const plchook::FileHandle file(::CreateFileA(argv[1], GENERIC_WRITE,
                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
