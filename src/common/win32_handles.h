@@ -63,11 +63,19 @@ struct ModuleTraits {
   static void Close(Type h) noexcept { ::FreeLibrary(h); }
 };
 
+struct MappedViewTraits {
+  using Type = void*;
+  static Type Empty() noexcept { return nullptr; }
+  static void Close(Type view) noexcept { ::UnmapViewOfFile(view); }
+};
+
 using FindHandle = UniqueResource<FindHandleTraits>;
 using FileHandle = UniqueResource<FileHandleTraits>;
 using Module = UniqueResource<ModuleTraits>;
 // Events, threads, processes, mappings: what CreateEvent and the like return, null when empty.
 using KernelHandle = UniqueResource<KernelHandleTraits>;
+// What MapViewOfFile returns.
+using MappedView = UniqueResource<MappedViewTraits>;
 
 // A started process: both handles CreateProcess returns, closed together.
 class Process {

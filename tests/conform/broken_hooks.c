@@ -56,7 +56,12 @@ HOOK int32_t __cdecl HDllCheckIECAddressEx(void) { return 0; }
 HOOK int32_t __cdecl HDllCheckIECAddressEx2(void) { return 0; }
 HOOK int32_t __cdecl HDllGetIECAddressOffset(void) { return 0; }
 HOOK int32_t __cdecl HDllGetIECAddressInfo(void) { return 0; }
+#ifdef CONFORM_IMPORTS_HELPER
+__declspec(dllimport) int32_t __cdecl ConformHelperAnswer(void);
+HOOK int32_t __cdecl HDllConfigureMemory(void) { return ConformHelperAnswer(); }
+#else
 HOOK int32_t __cdecl HDllConfigureMemory(void) { return 0; }
+#endif
 
 /* ---- project files ---- */
 
@@ -210,6 +215,13 @@ HOOK int32_t __cdecl HDllGetIECAddressOffsetEx(intptr_t a1, intptr_t a2, uint32_
   (void)a5;
   (void)a7;
   (void)a9;
+#ifdef CONFORM_FAULT_SLOW
+  /* Slow, never stuck: half a second by the clock for each double word. */
+  if ((letter & 0xFF) == 'D') {
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < 500) Sleep(50);
+  }
+#endif
   switch ((char)(letter & 0xFF)) {
     case 'B':
       *offset = c[0];

@@ -1,7 +1,8 @@
 // plchook-host conform: the runner. Each check runs in a child process (this program again, with a
 // hidden --child argument) started in a private temporary folder that holds a copy of this
 // program, of the DLL under test and of the stand-ins, so that the platform's searches for the
-// DLL, the editor and the dialog library find those copies and nothing of the user's folders.
+// DLL, the editor and the dialog library find those copies first. The child counts its progress in
+// memory it shares with the runner, whose time limit bounds the time between two steps.
 #include "conform.h"
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "conform_support.h"
+#include "text.h"
 #include "win32_handles.h"
 
 namespace plchook_host {
@@ -20,6 +22,8 @@ namespace {
 
 constexpr DWORD kDefaultTimeoutMs = 60000;
 constexpr UINT kTimedOutExitCode = 0xC0DE0001;
+// How often the runner looks at a child's progress; a limit is kept to within this.
+constexpr DWORD kProgressPollMs = 50;
 
 void CheckProbe(const ChildContext& context, Report& report);
 
@@ -51,6 +55,10 @@ const std::size_t kCheckCount = sizeof kChecks / sizeof kChecks[0];
 namespace {
 std::string gResultPath;
 char gStep[512];
+volatile LONG* gProgress = nullptr;
+// Held to the child's end, as are the DLLs and the handles every check counts from.
+plchook::KernelHandle gProgressMapping;
+plchook::MappedView gProgressView;
 
 void AppendLine(const std::string& path, const std::string& line) {
   const plchook::FileHandle file(::CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
@@ -77,9 +85,14 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
 }
 }  // namespace
 
+void Progress() {
+  if (gProgress != nullptr) ::InterlockedIncrement(gProgress);
+}
+
 void Report::Append(const std::string& line) { AppendLine(path_, line); }
 
 void Report::Step(const std::string& what) {
+  Progress();
   if (what == gStep) return;
   std::snprintf(gStep, sizeof gStep, "%s", what.c_str());
   Append("step " + what);
@@ -94,12 +107,6 @@ void Report::Fail(const std::string& why) {
 }
 
 void Report::Skip(const std::string& why) { skip_ = why; }
-
-void Report::Abort(const std::string& why) {
-  Append("fail " + (failures_ > 0 ? first_ : why));
-  ::TerminateProcess(::GetCurrentProcess(), 1);
-  for (;;) ::Sleep(INFINITE);
-}
 
 int Report::Finish() {
   if (failures_ > 0) {
@@ -120,11 +127,14 @@ struct Options {
   uint32_t seed = 0;
   bool seedGiven = false;
   std::vector<std::string> only;
+  std::vector<std::string> skip;
   DWORD timeoutMs = kDefaultTimeoutMs;
   std::string format = "text";
   std::string output;
   std::string child;
   std::string result;
+  std::string progress;   // the name of the shared progress count
+  std::string dllFolder;  // where the DLL under test came from
 };
 
 struct Outcome {
@@ -133,6 +143,7 @@ struct Outcome {
   std::string reason;
   std::vector<std::string> notes;
   double seconds = 0;
+  bool timedOut = false;
 };
 
 std::string FolderOf(const std::string& path) {
@@ -159,16 +170,18 @@ std::string StandInFolder() { return FolderOf(SelfPath()) + "conform\\"; }
 
 const char* const kStandIns[] = {"notepad.exe", "ParameterManager.dll"};
 
-// A private folder for one child: this program, the DLL's copy, the stand-ins.
-std::string PrepareFolder(const Options& options) {
+// A private folder for one child: this program, the DLL's copy, the stand-ins. `folderName` is the
+// folder's name, unique to this child.
+std::string PrepareFolder(const Options& options, std::string& folderName) {
   char temp[MAX_PATH];
   const DWORD n = ::GetTempPathA(MAX_PATH, temp);
   if (n == 0 || n >= MAX_PATH) throw Error("no temporary folder");
   static unsigned counter = 0;
   std::string folder;
   for (;;) {
-    folder = std::string(temp) + "plchook-conform-" + std::to_string(::GetCurrentProcessId()) +
-             "-" + std::to_string(++counter);
+    folderName = "plchook-conform-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                 std::to_string(++counter);
+    folder = std::string(temp) + folderName;
     if (::CreateDirectoryA(folder.c_str(), nullptr)) break;
     if (::GetLastError() != ERROR_ALREADY_EXISTS) throw Error("cannot create " + folder);
   }
@@ -232,11 +245,28 @@ Outcome RunChildProcess(const CheckInfo& check, const Options& options) {
       }
     }
   }
-  const std::string folder = PrepareFolder(options);
+  std::string name;
+  const std::string folder = PrepareFolder(options, name);
   const std::string result = folder + "\\conform-result.txt";
+  const std::string progressName = name + "-progress";
+  const plchook::KernelHandle mapping(::CreateFileMappingA(
+      INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONG), progressName.c_str()));
+  const plchook::MappedView view(
+      mapping ? ::MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(LONG)) : nullptr);
+  if (!view) {
+    const DWORD error = ::GetLastError();
+    RemoveTree(folder);
+    throw Error("cannot share memory with a check (error " + std::to_string(error) + ")");
+  }
+  const volatile LONG* progress = static_cast<const volatile LONG*>(view.get());
+  // Without its trailing backslash, which would escape the closing quote.
+  std::string dllFolder = FolderOf(options.dll);
+  if (dllFolder.size() > 1) dllFolder.pop_back();
+  if (!dllFolder.empty() && dllFolder.back() == ':') dllFolder += "\\.";
   std::string commandLine = "\"" + folder + "\\plchook-host.exe\" conform --child " + check.name +
-                            " --dll \"" + NameOf(options.dll) + "\" --seed " +
-                            std::to_string(options.seed) + " --result \"" + result + "\"";
+                            " --dll \"" + NameOf(options.dll) + "\" --dll-folder \"" + dllFolder +
+                            "\" --seed " + std::to_string(options.seed) + " --result \"" + result +
+                            "\" --progress " + progressName;
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started = {};
@@ -249,11 +279,22 @@ Outcome RunChildProcess(const CheckInfo& check, const Options& options) {
     throw Error("cannot start " + program + " (error " + std::to_string(error) + ")");
   }
   const plchook::Process child(started);
-  bool timedOut = false;
-  if (::WaitForSingleObject(child.process(), options.timeoutMs) == WAIT_TIMEOUT) {
-    timedOut = true;
-    ::TerminateProcess(child.process(), kTimedOutExitCode);
-    ::WaitForSingleObject(child.process(), INFINITE);
+  // The limit runs from the last change of the count seen, so a runner that was itself kept
+  // from running sees the progress made meanwhile before it judges.
+  LONG seen = *progress;
+  DWORD lastProgress = begin;
+  while (::WaitForSingleObject(child.process(), kProgressPollMs) == WAIT_TIMEOUT) {
+    const LONG now = *progress;
+    const DWORD tick = ::GetTickCount();
+    if (now != seen) {
+      seen = now;
+      lastProgress = tick;
+    } else if (tick - lastProgress >= options.timeoutMs) {
+      outcome.timedOut = true;
+      ::TerminateProcess(child.process(), kTimedOutExitCode);
+      ::WaitForSingleObject(child.process(), INFINITE);
+      break;
+    }
   }
   outcome.seconds = (::GetTickCount() - begin) / 1000.0;
   DWORD exitCode = 0;
@@ -273,10 +314,12 @@ Outcome RunChildProcess(const CheckInfo& check, const Options& options) {
     }
   }
   const std::string during = step.empty() ? "" : " during: " + step;
-  if (timedOut) {
+  if (outcome.timedOut) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", outcome.seconds);
     outcome.status = "fail";
-    outcome.reason =
-        "no answer within " + std::to_string(options.timeoutMs) + " ms (hang?)" + during;
+    outcome.reason = "no progress for " + std::to_string(options.timeoutMs) + " ms (hang?)" +
+                     during + "; ended after " + seconds + " s";
   } else if (!crash.empty()) {
     const unsigned long code = std::strtoul(crash.c_str(), nullptr, 16);
     outcome.status = "fail";
@@ -333,12 +376,12 @@ Options ParseOptions(Invocation& call) {
     } else if (arg == "--seed") {
       options.seed = static_cast<uint32_t>(ParseInteger(value(), "--seed", 0, 0xFFFFFFFFLL));
       options.seedGiven = true;
-    } else if (arg == "--only") {
+    } else if (arg == "--only" || arg == "--skip") {
       for (const std::string& name : SplitList(value())) {
         bool known = false;
         for (std::size_t c = 0; c < kCheckCount; ++c) known = known || name == kChecks[c].name;
-        if (!known) throw Error("no check named '" + name + "'; try conform --help");
-        options.only.push_back(name);
+        if (!known) throw Error("no check named '" + name + "'; try conform --list");
+        (arg == "--only" ? options.only : options.skip).push_back(name);
       }
     } else if (arg == "--timeout-ms") {
       options.timeoutMs = static_cast<DWORD>(ParseInteger(value(), "--timeout-ms", 1, 3600000));
@@ -353,6 +396,10 @@ Options ParseOptions(Invocation& call) {
       options.child = value();
     } else if (arg == "--result") {
       options.result = value();
+    } else if (arg == "--progress") {
+      options.progress = value();
+    } else if (arg == "--dll-folder") {
+      options.dllFolder = value();
     } else {
       throw Error("conform: unknown argument '" + arg + "'; try conform --help");
     }
@@ -364,6 +411,19 @@ int RunAsChild(const Options& options) {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   gResultPath = options.result;
   ::SetUnhandledExceptionFilter(OnCrash);
+  if (!options.progress.empty()) {
+    gProgressMapping.reset(::OpenFileMappingA(FILE_MAP_WRITE, FALSE, options.progress.c_str()));
+    if (gProgressMapping) {
+      gProgressView.reset(
+          ::MapViewOfFile(gProgressMapping.get(), FILE_MAP_WRITE, 0, 0, sizeof(LONG)));
+    }
+    gProgress = static_cast<volatile LONG*>(gProgressView.get());
+    // The stand-in editor, started by a hook, counts as progress too.
+    ::SetEnvironmentVariableA("PLCHOOK_CONFORM_PROGRESS", options.progress.c_str());
+  }
+  // Installed for the host, a hook DLL finds the libraries beside it; the copy here finds them in
+  // the DLL's own folder, searched after this one, so the stand-ins here still come first.
+  if (!options.dllFolder.empty()) ::SetDllDirectoryA(options.dllFolder.c_str());
   Report report(options.result);
   ChildContext context;
   context.dll = options.dll;
@@ -445,11 +505,14 @@ std::string Format(const Options& options, const std::vector<Outcome>& outcomes,
       char head[64];
       std::snprintf(head, sizeof head, "%-5s %-13s", o.status.c_str(), o.check->name);
       std::string line = head;
-      if (o.status == "fail") {
-        line += o.reason + "; replay: " + Replay(options, o.check->name);
-      } else if (o.status == "skip") {
-        line += o.reason;
+      if (o.status != "pass") line += o.reason;
+      // Slow but never stalled: what took so long is worth a look, yet it is no hang.
+      if (!o.timedOut && o.seconds * 1000 > options.timeoutMs) {
+        std::snprintf(number, sizeof number, "%.1f", o.seconds);
+        line += " [" + std::string(number) + " s in all, progressing within every " +
+                std::to_string(options.timeoutMs) + " ms]";
       }
+      if (o.status == "fail") line += "; replay: " + Replay(options, o.check->name);
       for (const std::string& note : o.notes) line += " [" + note + "]";
       while (!line.empty() && line.back() == ' ') line.pop_back();
       out += line + "\n";
@@ -521,18 +584,20 @@ int RunConform(Invocation& call) {
     if (arg == "--list") {
       std::printf(
           "usage: plchook-host conform [--dll PATH] [--seed N] [--only CHECK,...] "
-          "[--timeout-ms N]\n"
-          "                            [--format text|json|junit] [--output FILE] | --list\n"
-          "Runs each check against the hook DLL in a child process of its own, with a time limit\n"
-          "(default %lu ms), from a private temporary folder holding copies of the DLL and of\n"
-          "the stand-ins. A failure tells how to replay it: the same --seed, --only CHECK.\n\n"
+          "[--skip CHECK,...]\n"
+          "                            [--timeout-ms N] [--format text|json|junit] "
+          "[--output FILE] | --list\n"
+          "Runs each check against the hook DLL in a child process of its own, which fails when\n"
+          "it makes no progress for the time limit (default %lu ms), from a private temporary\n"
+          "folder holding copies of the DLL and of the stand-ins. A failure tells how to replay\n"
+          "it: the same --seed, --only CHECK.\n\n"
           "checks:\n",
           static_cast<unsigned long>(kDefaultTimeoutMs));
       for (std::size_t c = 0; c < kCheckCount; ++c) {
         std::printf("  %-13s %s\n", kChecks[c].name, kChecks[c].proves);
       }
       std::printf(
-          "\nexit status: 0 every check passed or was skipped, 1 a check failed, "
+          "\nexit status: 0 every check run passed, 1 a check failed or could not run, "
           "2 usage or load error\n");
       return kExitOk;
     }
@@ -556,16 +621,21 @@ int RunConform(Invocation& call) {
 
   std::vector<Outcome> outcomes;
   int passed = 0, failed = 0, skipped = 0;
+  std::string notRun;
+  const auto named = [](const std::vector<std::string>& names, const char* check) {
+    for (const std::string& name : names) {
+      if (name == check) return true;
+    }
+    return false;
+  };
   for (std::size_t c = 0; c < kCheckCount; ++c) {
     const CheckInfo& check = kChecks[c];
-    if (!options.only.empty()) {
-      bool chosen = false;
-      for (const std::string& name : options.only) chosen = chosen || name == check.name;
-      if (!chosen) continue;
-    }
+    if (!options.only.empty() && !named(options.only, check.name)) continue;
+    if (named(options.skip, check.name)) continue;
     outcomes.push_back(RunChildProcess(check, options));
     const std::string& status = outcomes.back().status;
     (status == "pass" ? passed : status == "skip" ? skipped : failed)++;
+    if (status == "skip") notRun += (notRun.empty() ? "" : ",") + std::string(check.name);
   }
 
   const std::string report = Format(options, outcomes, passed, failed, skipped);
@@ -577,7 +647,13 @@ int RunConform(Invocation& call) {
     std::fwrite(report.data(), 1, report.size(), file);
     std::fclose(file);
   }
-  return failed > 0 ? kExitFindings : kExitOk;
+  // A check that could not run has not passed: only leaving it out makes the run succeed.
+  if (!notRun.empty()) {
+    std::fflush(stdout);
+    PrintError("plchook-host: conform: not checked: %s (leave out with --skip %s)\n",
+               notRun.c_str(), notRun.c_str());
+  }
+  return failed > 0 || skipped > 0 ? kExitFindings : kExitOk;
 }
 
 }  // namespace plchook_host

@@ -20,19 +20,21 @@ struct ChildContext {
   uint32_t seed = 0;
 };
 
+// Tells the runner that the check is moving on: its time limit bounds the time between two of
+// these, not the check's whole run. Cheap enough for every hook call.
+void Progress();
+
 // The outcome a check reports through its child's result file (conform_child.cpp).
 class Report {
  public:
   explicit Report(std::string resultPath) : path_(std::move(resultPath)) {}
-  // What the check is doing now: a crash or a hang is reported as happening there.
+  // What the check is doing now: a crash or a hang is reported as happening there. Progress too.
   void Step(const std::string& what);
   // Something worth telling that is not a failure.
   void Note(const std::string& what);
   // A failure; the first three make the check's reason, the rest are counted.
   void Fail(const std::string& why);
   void Skip(const std::string& why);
-  // Fails at once and ends the child: for a call that will not return by itself.
-  [[noreturn]] void Abort(const std::string& why);
   bool failed() const { return failures_ > 0; }
   // Writes the verdict. Returns the child's exit status.
   int Finish();

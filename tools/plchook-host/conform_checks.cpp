@@ -99,6 +99,7 @@ void CheckLoad(const ChildContext& context, Report& report) {
                   std::to_string(::GetLastError()) + ")");
       return false;
     }
+    Progress();
     return true;
   };
   report.Step("first loads");

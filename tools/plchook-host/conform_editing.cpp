@@ -2,9 +2,9 @@
 // manager's input with the stand-in dialog library, both found in the child's own folder.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "conform_support.h"
 
@@ -13,12 +13,12 @@ namespace {
 
 constexpr unsigned char kCanary = 0xCD;
 constexpr std::size_t kFence = 64;
-// A waiting thread that sleeps uses next to nothing; one that polls uses most of a core (under
-// Wine about half of it, the rest going to the server it polls), and still a good part of that
-// when other programs share the processor.
-constexpr double kMostCpuOfAWait = 0.1;
+// A waiting thread that sleeps uses next to nothing; one that polls uses what the processor gives
+// it, which on a busy machine may be little. So its time is weighed against that of a thread of
+// ours that polls alongside, for as long as that one needs to get enough to weigh with.
+constexpr double kMostOfPollingTime = 0.2;
+constexpr double kYardstickCpuSeconds = 0.25;
 constexpr DWORD kEditorOpenMs = 1500;
-constexpr DWORD kReturnAfterEditorMs = 20000;
 
 template <class T>
 uintptr_t P(T* pointer) {
@@ -39,6 +39,29 @@ double ThreadCpuSeconds() {
   return seconds(kernel) + seconds(user);
 }
 
+// Polls as a polling wait does, each round asking for an object and for messages, until it has
+// had enough of the processor and the editor was open long enough; then lets the editor end.
+// Under Wine both calls go to the server, and a busy machine keeps a poller waiting for it as
+// much as it keeps it from the processor.
+struct Yardstick {
+  HANDLE editorMayEnd;
+  double cpu = 0;
+  static DWORD WINAPI Poll(void* self) {
+    auto* yardstick = static_cast<Yardstick*>(self);
+    const DWORD start = ::GetTickCount();
+    const double before = ThreadCpuSeconds();
+    MSG message;
+    while (ThreadCpuSeconds() - before < kYardstickCpuSeconds ||
+           ::GetTickCount() - start < kEditorOpenMs) {
+      ::WaitForSingleObject(yardstick->editorMayEnd, 0);
+      ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+    }
+    yardstick->cpu = ThreadCpuSeconds() - before;
+    ::SetEvent(yardstick->editorMayEnd);
+    return 0;
+  }
+};
+
 // A window whose every WM_APP posts the next: the queue is never empty while it runs.
 bool gRepost = false;
 int gDispatched = 0;
@@ -57,38 +80,6 @@ void Drain() {
     if (message.message != WM_QUIT) ::DispatchMessageA(&message);
   }
 }
-
-// Ends the child with a failure unless disarmed within `ms`: for a wait that never returns.
-class Watchdog {
- public:
-  Watchdog(Report& report, DWORD ms, std::string why)
-      : report_(report),
-        ms_(ms),
-        why_(std::move(why)),
-        done_(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-        thread_(::CreateThread(nullptr, 0, Watch, this, 0, nullptr)) {}
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-  ~Watchdog() {
-    ::SetEvent(done_.get());
-    ::WaitForSingleObject(thread_.get(), INFINITE);
-  }
-
- private:
-  static DWORD WINAPI Watch(void* self) {
-    auto* watchdog = static_cast<Watchdog*>(self);
-    if (::WaitForSingleObject(watchdog->done_.get(), watchdog->ms_) == WAIT_TIMEOUT) {
-      watchdog->report_.Abort(watchdog->why_);
-    }
-    return 0;
-  }
-
-  Report& report_;
-  DWORD ms_;
-  std::string why_;
-  plchook::KernelHandle done_;
-  plchook::KernelHandle thread_;
-};
 
 void CheckBoxProperties(TestedDll& dll, Report& report, HWND window) {
   const uintptr_t j1 = Untouchable(11), j2 = Untouchable(12);
@@ -138,17 +129,34 @@ void CheckBoxProperties(TestedDll& dll, Report& report, HWND window) {
     }
   }
 
-  report.Step("edit phase while the editor stays open " + std::to_string(kEditorOpenMs) + " ms");
-  TellEditor("sleep=" + std::to_string(kEditorOpenMs));
+  report.Step("edit phase while the editor stays open, beside a thread that polls");
+  const std::string eventName = "plchook-conform-editor-" + std::to_string(::GetCurrentProcessId());
+  const plchook::KernelHandle editorMayEnd(::CreateEventA(nullptr, TRUE, FALSE, eventName.c_str()));
+  Yardstick yardstick{editorMayEnd.get()};
+  ::SetEnvironmentVariableA("PLCHOOK_CONFORM_OWNER",
+                            std::to_string(::GetCurrentProcessId()).c_str());
+  TellEditor("wait=" + eventName);
   const double cpuBefore = ThreadCpuSeconds();
   const DWORD start = ::GetTickCount();
+  const plchook::KernelHandle poller(
+      editorMayEnd ? ::CreateThread(nullptr, 0, Yardstick::Poll, &yardstick, 0, nullptr) : nullptr);
+  if (!poller) {
+    report.Fail("conform could not start its polling thread (error " +
+                std::to_string(::GetLastError()) + ")");
+    return;
+  }
   edit();
+  ::WaitForSingleObject(poller.get(), INFINITE);
   const double wall = (::GetTickCount() - start) / 1000.0;
   const double cpu = ThreadCpuSeconds() - cpuBefore;
-  if (wall > 0 && cpu / wall > kMostCpuOfAWait) {
-    report.Fail("the edit phase used " + std::to_string(static_cast<int>(cpu / wall * 100)) +
-                " % of a core while waiting " + std::to_string(wall).substr(0, 4) +
-                " s for the editor (a polling wait; a sleeping one uses almost none)");
+  if (cpu > kMostOfPollingTime * yardstick.cpu) {
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers,
+                  "%.0f ms of processor time while waiting %.1f s for the editor, %.0f %% of what "
+                  "a polling thread had meanwhile",
+                  cpu * 1000, wall, cpu / yardstick.cpu * 100);
+    report.Fail(std::string("the edit phase used ") + numbers +
+                " (a polling wait; a sleeping one uses almost none)");
   }
 
   report.Step("edit phase with a WM_QUIT posted before it");
@@ -166,18 +174,14 @@ void CheckBoxProperties(TestedDll& dll, Report& report, HWND window) {
                 ", not the 42 posted");
   }
 
+  // The messages dispatched are no progress: a wait that only dispatches them, never seeing the
+  // editor end, runs into the time limit in this step.
   report.Step("edit phase with a message queue that never empties");
   gRepost = true;
   gDispatched = 0;
   ::PostMessageA(window, WM_APP, 0, 0);
   TellEditor("sleep=300");
-  {
-    const Watchdog watchdog(report, 300 + kReturnAfterEditorMs,
-                            "the edit phase did not return within " +
-                                std::to_string(kReturnAfterEditorMs / 1000) +
-                                " s of the editor's end while the message queue was busy");
-    edit();
-  }
+  edit();
   gRepost = false;
   Drain();
 

@@ -126,6 +126,7 @@ CallResult TestedDll::Call(const HookEntry& hook, const std::vector<uintptr_t>& 
     return missing;
   }
   CallResult result = CheckedCall(fn, args.data(), args.size());
+  Progress();
   if (reportConvention_ && !result.fault.empty()) {
     bool seen = false;
     for (const std::string& name : reportedFaults_) seen = seen || name == hook.function;
