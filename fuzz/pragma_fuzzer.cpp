@@ -1,6 +1,7 @@
 // Arbitrary bytes as a pragma text: the check must keep the record contract whatever it is given,
-// under the build's folding and a double-byte one, and the one-pass key search must find what a
-// search in a folded copy of the whole text finds.
+// under the build's folding, a double-byte one and one that is not plain ASCII; the one-pass key
+// search must find what a search in a folded copy of the whole text finds, and its vector code
+// what its plain loops find.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -52,12 +53,24 @@ void RequireRecordText(std::string_view text, std::string_view pragma) {
   std::abort();
 }
 
-constexpr std::string_view kKeys[] = {
-    "parameter list", "subindex=",     "instance list", "template=ARRAY",
-    "basesubindex=",  "SelectText=\"", "value='",       "MinIntern=",
-    "MaxIntern=",     "MIN=",          "MAX=",          "value=",
-};
-constexpr plchook::pragma::KeySet kKeySet(kKeys);
+// The key search's vector code against its plain loops, from every position of the text.
+void RequireFilterAgrees(std::string_view raw) {
+  namespace key_filter = plchook::pragma::key_filter;
+  static const key_filter::Pattern kPatterns[] = {key_filter::Pattern("MIN="),
+                                                  key_filter::Pattern("SelectText=\"")};
+  for (std::size_t start = 0; start < raw.size(); ++start) {
+    for (const key_filter::Anchors want :
+         {key_filter::Anchors{true, true, 'l'}, key_filter::Anchors{false, true, 'l'}}) {
+      const key_filter::Block block = key_filter::FindAnchors(raw, start, want);
+      Require(block.found == key_filter::FindAnchorsPlain(raw, start, block.width, want));
+    }
+    for (const key_filter::Pattern& pattern : kPatterns) {
+      if (start + pattern.text.size() > raw.size()) continue;
+      Require(key_filter::SameBytes(raw, start, pattern) ==
+              key_filter::SameBytesPlain(raw, start, pattern));
+    }
+  }
+}
 
 // The scanners again on a copy with no NUL after it, where reading one byte too far is a heap
 // overflow rather than a look at the terminator.
@@ -71,11 +84,15 @@ void ScanWithoutTerminator(std::string_view pragma, const plchook::FoldTable& fo
   const int32_t expected = plchook_test::ReferenceSelectText(text.text(), listStart, expectedText);
   Require(plchook::pragma::CheckSelectText(text, listStart, errText) == expected);
   Require(expected == 0 || errText == expectedText);
-  const plchook::pragma::KeyPositions found = plchook::pragma::FindKeys(text, kKeySet);
-  for (std::size_t k = 0; k < std::size(kKeys); ++k) {
-    Require(found.at[k] == plchook_test::FoldedCopySearch(pragma, kKeys[k], fold));
+  const plchook::pragma::KeySet& keys = plchook::pragma::CheckedKeys();
+  const plchook::pragma::KeyPositions found = keys.Find(text);
+  const plchook::pragma::KeyPositions each = keys.FindEach(text);
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    Require(found.at[k] == plchook_test::FoldedCopySearch(pragma, keys[k], fold));
+    Require(each.at[k] == found.at[k]);
     plchook::pragma::ParseNumberValueAt(text, found.at[k]);
   }
+  RequireFilterAgrees(text.text());
 }
 
 // Exactly the host's minimum of records, so a record past it is a heap overflow.
@@ -118,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view pragma(text.get());
 
   for (const plchook::FoldTable* fold :
-       {&plchook::ProcessFoldTable(), &plchook_test::DoubleByteFold()}) {
+       {&plchook::ProcessFoldTable(), &plchook_test::DoubleByteFold(),
+        &plchook_test::FoldIntoAscii()}) {
     CheckRecords(text.get(), pragma, *fold);
     ScanWithoutTerminator(pragma, *fold);
   }

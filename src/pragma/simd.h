@@ -37,13 +37,6 @@ inline __m128i Load(const char* p) noexcept {
 inline unsigned Mask(__m128i bytes) noexcept {
   return static_cast<unsigned>(_mm_movemask_epi8(bytes));
 }
-
-// a-z raised to A-Z; every other byte, those above 0x7F included, as it is.
-inline __m128i AsciiUpper(__m128i bytes) noexcept {
-  const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
-                                      _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1)));
-  return _mm_sub_epi8(bytes, _mm_and_si128(lower, _mm_set1_epi8('a' - 'A')));
-}
 #endif
 
 // The length of a NUL-terminated text. In the DLL sixteen bytes at a time from a 16-byte boundary,

@@ -1,5 +1,6 @@
 // Key search and value reading, in the build's own case folding (ASCII natively, the ANSI code
-// page in the Windows build), and under a double-byte folding in every build.
+// page in the Windows build), and in every build under a double-byte folding and one that is not
+// plain ASCII.
 #include "pragma/scanner.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "pragma/checker.h"
 #include "pragma/double_byte_fold.h"
 #include "pragma/key_search_reference.h"
 #include "support/guard_page.h"
@@ -25,7 +27,7 @@ namespace {
 
 using plchook::FoldTable;
 using plchook::pragma::FindKeyPos;
-using plchook::pragma::FindKeys;
+using plchook::pragma::KeyPositions;
 using plchook::pragma::KeySet;
 using plchook::pragma::NumberValue;
 using plchook::pragma::ParseBoolValue;
@@ -303,31 +305,30 @@ TEST(DoubleByte, BooleanAtATrailByte) {
       ParseBoolValue(PragmaText("x\x83tRUE", plchook_test::DoubleByteFold()), position, value));
 }
 
-constexpr std::string_view kSetKeys[] = {
-    "parameter list",
-    "subindex=",
-    "instance list",
-    "template=ARRAY",
-    "basesubindex=",
-    "SelectText=\"",
-    "value='",
-    "MinIntern=",
-    "MaxIntern=",
-    "MIN=",
-    "MAX=",
-    "value=",
-    "x",
+// Keys the one pass cannot take through an anchor, each found by a pass of its own, beside some it
+// takes: one byte, no anchor, a space before another letter than the other space key's, too long
+// for one comparison, not ASCII.
+constexpr std::string_view kFallbackKeys[] = {
+    "x", "=", "MIN=", "end block", "l list", "description_of_entry=", "\x82\x81=", "list",
 };
-constexpr KeySet kSet(kSetKeys);
+constexpr KeySet kFallbackSet(kFallbackKeys);
 
-// Random texts of key fragments, lead, trail and other bytes, long enough for the sixteen-byte
-// blocks: the one-pass search and the single search agree with the folded copy for every key.
-TEST(FindKeys, AgreesWithAFoldedCopy) {
-  const char* const pieces[] = {
-      "min=",     "MAX=",       "value",     "=",         "'",     "\"",       " ",
-      "list",     "l",          "sub",       "index",     "base",  "ARRAY",    "template",
-      "\x81",     "\x84",       "\x7D",      "\x85",      "\x83s", "\x82\x81", "Parameter",
-      "instance", "SelectText", "MinIntern", "maxintern", "7",     "x"};
+// The foldings the searches are run under: the build's, a double-byte one, and one that is not
+// plain ASCII (the general path).
+const FoldTable* const kFoldings[] = {&plchook::ProcessFoldTable(), &plchook_test::DoubleByteFold(),
+                                      &plchook_test::FoldIntoAscii()};
+
+// Random texts of key fragments, lead, trail and other bytes, long enough for the blocks: the
+// one-pass search, a pass per key and the single search agree with the folded copy for every key.
+TEST(KeySet, FindAgreesWithAFoldedCopy) {
+  const char* const pieces[] = {"min=",      "MAX=",     "value",      "=",
+                                "'",         "\"",       " ",          "list",
+                                "l",         "sub",      "index",      "base",
+                                "ARRAY",     "template", "\x81",       "\x84",
+                                "\x7D",      "\x85",     "\x83s",      "\x82\x81",
+                                "Parameter", "instance", "SelectText", "MinIntern",
+                                "maxintern", "7",        "x",          "\xFD",
+                                "end",       " block",   "descr",      "iption_of_entry"};
   std::mt19937 random(20261224);
   for (int round = 0; round < 1500; ++round) {
     std::string source;
@@ -335,13 +336,49 @@ TEST(FindKeys, AgreesWithAFoldedCopy) {
     for (int i = 0; i < count; ++i) source += pieces[random() % std::size(pieces)];
     const plchook_test::GuardedBytes exact(source);
     const std::string_view raw(exact.data(), exact.size());
-    for (const FoldTable* fold : {&plchook::ProcessFoldTable(), &plchook_test::DoubleByteFold()}) {
+    for (const FoldTable* fold : kFoldings) {
       const PragmaText text(raw, *fold);
-      const plchook::pragma::KeyPositions found = FindKeys(text, kSet);
-      for (std::size_t k = 0; k < std::size(kSetKeys); ++k) {
-        const int32_t expected = plchook_test::FoldedCopySearch(source, kSetKeys[k], *fold);
-        ASSERT_EQ(found.at[k], expected) << kSetKeys[k] << " in " << source;
-        ASSERT_EQ(FindKeyPos(text, kSetKeys[k]), expected) << kSetKeys[k] << " in " << source;
+      for (const KeySet* set : {&plchook::pragma::CheckedKeys(), &kFallbackSet}) {
+        const KeyPositions found = set->Find(text);
+        const KeyPositions each = set->FindEach(text);
+        for (std::size_t k = 0; k < set->size(); ++k) {
+          const std::string_view key = (*set)[k];
+          const int32_t expected = plchook_test::FoldedCopySearch(source, key, *fold);
+          ASSERT_EQ(found.at[k], expected) << key << " in " << source;
+          ASSERT_EQ(each.at[k], expected) << key << " in " << source;
+        }
+      }
+    }
+  }
+}
+
+// The vector code against its plain loops, at every start in texts of every length up to three
+// blocks, dense with anchors and near-misses.
+TEST(KeyFilter, AgreesWithThePlainLoops) {
+  namespace key_filter = plchook::pragma::key_filter;
+  const char alphabet[] = {'=', ' ', 'l', 'L', 'i', '\x8C', 'M', 'm', '\0'};
+  const key_filter::Pattern patterns[] = {key_filter::Pattern("MIN="),
+                                          key_filter::Pattern("instance list"),
+                                          key_filter::Pattern("SelectText=\"_=!?")};
+  const key_filter::Anchors wants[] = {{true, false, 'l'}, {false, true, 'l'}, {true, true, 'i'}};
+  std::mt19937 random(7);
+  for (std::size_t length = 0; length <= 70; ++length) {
+    std::string source(length, ' ');
+    for (char& c : source) c = alphabet[random() % std::size(alphabet)];
+    if (length >= 20) source.replace(length - 20, 4, "mIn=");
+    const plchook_test::GuardedBytes exact(source);
+    const std::string_view raw(exact.data(), exact.size());
+    for (std::size_t start = 0; start < length; ++start) {
+      for (const key_filter::Anchors& want : wants) {
+        const key_filter::Block block = key_filter::FindAnchors(raw, start, want);
+        ASSERT_EQ(block.found, key_filter::FindAnchorsPlain(raw, start, block.width, want))
+            << "at " << start << " in " << length;
+      }
+      for (const key_filter::Pattern& pattern : patterns) {
+        if (start + pattern.text.size() > length) continue;
+        ASSERT_EQ(key_filter::SameBytes(raw, start, pattern),
+                  key_filter::SameBytesPlain(raw, start, pattern))
+            << pattern.text << " at " << start << " in " << length;
       }
     }
   }
