@@ -2,6 +2,7 @@
 // under the build's folding, a double-byte one and one that is not plain ASCII; the one-pass key
 // search must find what a search in a folded copy of the whole text finds, and its vector code
 // what its plain loops find.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -62,7 +63,12 @@ void RequireFilterAgrees(std::string_view raw) {
     for (const key_filter::Anchors want :
          {key_filter::Anchors{true, true, 'l'}, key_filter::Anchors{false, true, 'l'}}) {
       const key_filter::Block block = key_filter::FindAnchors(raw, start, want);
-      Require(block.found == key_filter::FindAnchorsPlain(raw, start, block.width, want));
+      Require(block.start >= start);
+      for (std::size_t p = start; p < block.start; p += 16) {
+        Require(key_filter::FindAnchorsPlain(raw, p, std::min<std::size_t>(16, block.start - p),
+                                             want) == 0);
+      }
+      Require(block.found == key_filter::FindAnchorsPlain(raw, block.start, block.width, want));
     }
     for (const key_filter::Pattern& pattern : kPatterns) {
       if (start + pattern.text.size() > raw.size()) continue;

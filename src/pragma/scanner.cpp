@@ -174,8 +174,11 @@ KeyPositions KeySet::Find(const PragmaText& text) const noexcept {
   // Without plain ASCII folding the raw bytes tell nothing.
   if (!text.fold().plainAscii) return FindEach(text);
   KeyPositions result;
-  for (std::size_t k = 0; k < KeyPositions::kMaxKeys; ++k) {
-    result.at[k] = k < count_ && (filtered_ >> k & 1u) == 0 ? FindKeyPos(text, keys_[k].text) : -1;
+  for (int32_t& at : result.at) at = -1;
+  const unsigned all = (1u << count_) - 1;
+  for (unsigned alone = all & ~filtered_; alone != 0; alone &= alone - 1) {
+    const unsigned k = simd::LowestBit(alone);
+    result.at[k] = FindKeyPos(text, keys_[k].text);
   }
   const std::string_view raw = text.text();
   const std::size_t n = raw.size();
@@ -188,7 +191,7 @@ KeyPositions KeySet::Find(const PragmaText& text) const noexcept {
     const key_filter::Block block = key_filter::FindAnchors(
         raw, i, {(pending & equalsKeys_) != 0, (pending & spaceKeys_) != 0, qualifier});
     for (uint32_t found = block.found; found != 0; found &= found - 1) {
-      const std::size_t j = i + simd::LowestBit(found);
+      const std::size_t j = block.start + simd::LowestBit(found);
       if (j == 0) continue;
       const int anchor = ByteAt(raw, j) == '=' ? kEquals : kSpace;
       unsigned keys = byPrevious_[0][anchor][ByteAt(raw, j - 1)] & pending;
@@ -204,7 +207,7 @@ KeyPositions KeySet::Find(const PragmaText& text) const noexcept {
           continue;
         }
         const unsigned same = key_filter::SameBytes(raw, s, key.pattern);
-        if ((same | 1u) != key.bits) continue;
+        if ((same | 1u) != key.pattern.bits) continue;
         // The first byte compares raw too, unless a lead byte before it may make it a trail byte.
         const bool first =
             s == 0 || text.fold().row[ByteAt(raw, s - 1)] == 0
@@ -216,7 +219,7 @@ KeyPositions KeySet::Find(const PragmaText& text) const noexcept {
         }
       }
     }
-    i += block.width;
+    i = block.start + block.width;
   }
   return result;
 }

@@ -62,7 +62,6 @@ class KeySet {
   struct Key {
     std::string_view text;
     key_filter::Pattern pattern;  // of a key found through its anchor
-    uint16_t bits = 0;            // one per byte of the key
     uint8_t anchor = 0;           // offset of the '=' or the space
   };
 
@@ -75,7 +74,7 @@ class KeySet {
     const std::size_t index = count_++;
     Key& key = keys_[index];
     key.text = text;
-    if (text.size() < 2 || text.size() > sizeof key.pattern.lower) return;
+    if (text.size() < 2 || text.size() > key_filter::Pattern::kMaxSize) return;
     std::size_t equals = 0;
     std::size_t space = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -93,7 +92,6 @@ class KeySet {
     if (at == 0) return;
     if (anchor == kSpace) qualifier_ = Upper(text[at + 1]);
     key.pattern = key_filter::Pattern(text);
-    key.bits = static_cast<uint16_t>((1u << text.size()) - 1);
     key.anchor = static_cast<uint8_t>(at);
     const uint16_t bit = static_cast<uint16_t>(1u << index);
     filtered_ |= bit;

@@ -15,6 +15,16 @@
 #include <cstdint>
 #include <cstring>
 
+// For the helpers a scanner's loop calls at every step, where a call costs what the step does;
+// And for their rare plain paths, kept out of the loop's registers.
+#if defined(_MSC_VER) && !defined(__clang__)
+#define PLCHOOK_ALWAYS_INLINE __forceinline
+#define PLCHOOK_NOINLINE __declspec(noinline) inline
+#else
+#define PLCHOOK_ALWAYS_INLINE inline __attribute__((always_inline))
+#define PLCHOOK_NOINLINE inline __attribute__((noinline))
+#endif
+
 namespace plchook::pragma::simd {
 
 // The index of the lowest set bit of a mask that is not 0.

@@ -370,9 +370,17 @@ TEST(KeyFilter, AgreesWithThePlainLoops) {
     const std::string_view raw(exact.data(), exact.size());
     for (std::size_t start = 0; start < length; ++start) {
       for (const key_filter::Anchors& want : wants) {
+        // None passed over, and those of the block it stops at.
         const key_filter::Block block = key_filter::FindAnchors(raw, start, want);
-        ASSERT_EQ(block.found, key_filter::FindAnchorsPlain(raw, start, block.width, want))
-            << "at " << start << " in " << length;
+        ASSERT_GE(block.start, start);
+        for (std::size_t p = start; p < block.start; p += 16) {
+          ASSERT_EQ(key_filter::FindAnchorsPlain(raw, p, std::min<std::size_t>(16, block.start - p),
+                                                 want),
+                    0u)
+              << "from " << start << " in " << length;
+        }
+        ASSERT_EQ(block.found, key_filter::FindAnchorsPlain(raw, block.start, block.width, want))
+            << "from " << start << " in " << length;
       }
       for (const key_filter::Pattern& pattern : patterns) {
         if (start + pattern.text.size() > length) continue;
