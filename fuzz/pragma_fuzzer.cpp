@@ -1,7 +1,7 @@
 // Arbitrary bytes as a pragma text: the check must keep the record contract whatever it is given,
 // under the build's folding, a double-byte one and one that is not plain ASCII; the one-pass key
 // search must find what a search in a folded copy of the whole text finds, and its vector code
-// what its plain loops find.
+// what its plain loops find; the value reader must read what strtoll reads.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "pragma/scanner.h"
 #include "pragma/select_text.h"
 #include "pragma/select_text_reference.h"
+#include "pragma/value_reference.h"
 
 namespace {
 
@@ -96,9 +97,16 @@ void ScanWithoutTerminator(std::string_view pragma, const plchook::FoldTable& fo
   for (std::size_t k = 0; k < keys.size(); ++k) {
     Require(found.at[k] == plchook_test::FoldedCopySearch(pragma, keys[k], fold));
     Require(each.at[k] == found.at[k]);
-    plchook::pragma::ParseNumberValueAt(text, found.at[k]);
   }
   RequireFilterAgrees(text.text());
+  // The value reader from every position, against a plain reading with strtoll.
+  std::string folded(pragma);
+  plchook::FoldToUpper(folded.data(), folded.size(), fold);
+  for (int32_t at = -1; at <= static_cast<int32_t>(pragma.size()); ++at) {
+    const plchook::pragma::NumberValue read = plchook::pragma::ParseNumberValueAt(text, at);
+    const plchook::pragma::NumberValue plain = plchook_test::ReferenceValue(pragma, folded, at);
+    Require(read.kind == plain.kind && read.value == plain.value);
+  }
 }
 
 // Exactly the host's minimum of records, so a record past it is a heap overflow.
@@ -142,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   for (const plchook::FoldTable* fold :
        {&plchook::ProcessFoldTable(), &plchook_test::DoubleByteFold(),
-        &plchook_test::FoldIntoAscii()}) {
+        &plchook_test::DoubleByteFoldIntoAscii()}) {
     CheckRecords(text.get(), pragma, *fold);
     ScanWithoutTerminator(pragma, *fold);
   }

@@ -39,14 +39,12 @@ inline const plchook::FoldTable& DoubleByteFold() {
   return table;
 }
 
-// A single-byte folding where a byte above 0x7F folds into ASCII, as dotless i (FD) is raised to I
-// under code page 1254: not plain ASCII, so the searches take their general path.
-inline const plchook::FoldTable& FoldIntoAscii() {
+// The same with one byte above 0x7F that folds into ASCII, as dotless i (FD) is raised to I under
+// code page 1254: not plain ASCII, so the searches take their general path through double-byte
+// characters.
+inline const plchook::FoldTable& DoubleByteFoldIntoAscii() {
   static const plchook::FoldTable table = [] {
-    plchook::FoldTable t{};
-    for (int b = 0; b < 256; ++b) {
-      t.single[b] = static_cast<uint8_t>(b >= 'a' && b <= 'z' ? b - ('a' - 'A') : b);
-    }
+    plchook::FoldTable t = DoubleByteFold();
     t.single[0xFD] = 'I';
     t.plainAscii = plchook::PlainAscii(t);
     return t;
