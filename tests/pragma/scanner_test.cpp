@@ -347,7 +347,7 @@ const DoubleByteCase kDoubleByteCases[] = {
     {"full-width letters are raised, ASCII keys unaffected", "\x82\x81min=2", "MIN=", 6},
     {"a key of double-byte characters, folded as the text is", "x\x82\x81=1", "\x82\x81=", 4},
     {"... whatever its case", "x\x82\x60=1", "\x82\x81=", 4},
-    {"... and its lead byte counts as well as its trail byte", "x\x83\x81=1", "\x82\x81=", -1},
+    {"... and its lead byte counts as well as its trail byte", "x\x83\x60=1", "\x82\x81=", -1},
     {"a one-byte key at a trail byte", "\x84\x7D", "M", 2},
 };
 
@@ -444,7 +444,8 @@ struct FindCase {
 
 const FindCase kFindCases[] = {
     {"a key whose anchor is the text's second byte", kSmallSet, "a=1", false},
-    {"the last key left is an equals key", kSmallSet, "b list c= a=", false},
+    {"the last key left is an equals key, blocks later", kSmallSet,
+     "b list c= ________________________________________ a=", false},
     {"the last key left is a space key", plchook::pragma::CheckedKeys(),
      "instance list template=ARRAY parameter list", false},
     {"a key's rest without its first byte", kSmallSet, "xa= _= b list", false},
