@@ -1,6 +1,8 @@
 // Arbitrary bytes as a pragma text: the check must keep the record contract whatever it is given,
-// under the build's folding and a double-byte one, and the one-pass key search must find what a
-// search in a folded copy of the whole text finds.
+// under the build's folding, a double-byte one and one that is not plain ASCII; the one-pass key
+// search must find what a search in a folded copy of the whole text finds, and its vector code
+// what its plain loops find; the value reader must read what strtoll reads.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "pragma/scanner.h"
 #include "pragma/select_text.h"
 #include "pragma/select_text_reference.h"
+#include "pragma/value_reference.h"
 
 namespace {
 
@@ -39,12 +42,29 @@ void RequireRuleRecord(int32_t code, std::string_view text, std::string_view pra
   std::abort();
 }
 
-constexpr std::string_view kKeys[] = {
-    "parameter list", "subindex=",     "instance list", "template=ARRAY",
-    "basesubindex=",  "SelectText=\"", "value='",       "MinIntern=",
-    "MaxIntern=",     "MIN=",          "MAX=",          "value=",
-};
-constexpr plchook::pragma::KeySet kKeySet(kKeys);
+// The key search's vector code against its plain loops, from every position of the text.
+void RequireFilterAgrees(std::string_view raw) {
+  namespace key_filter = plchook::pragma::key_filter;
+  static const key_filter::Pattern kPatterns[] = {key_filter::Pattern("MIN="),
+                                                  key_filter::Pattern("SelectText=\"")};
+  for (std::size_t start = 0; start < raw.size(); ++start) {
+    for (const key_filter::Anchors want :
+         {key_filter::Anchors{true, true, 'l'}, key_filter::Anchors{false, true, 'l'}}) {
+      const key_filter::Block block = key_filter::FindAnchors(raw, start, want);
+      Require(block.start >= start);
+      for (std::size_t p = start; p < block.start; p += 16) {
+        Require(key_filter::FindAnchorsPlain(raw, p, std::min<std::size_t>(16, block.start - p),
+                                             want) == 0);
+      }
+      Require(block.found == key_filter::FindAnchorsPlain(raw, block.start, block.width, want));
+    }
+    for (const key_filter::Pattern& pattern : kPatterns) {
+      if (start + pattern.text.size() > raw.size()) continue;
+      Require(key_filter::SameBytes(raw, start, pattern) ==
+              key_filter::SameBytesPlain(raw, start, pattern));
+    }
+  }
+}
 
 // The scanners again on a copy with no NUL after it, where reading one byte too far is a heap
 // overflow rather than a look at the terminator.
@@ -57,10 +77,21 @@ void ScanWithoutTerminator(std::string_view pragma, const plchook::FoldTable& fo
   const bool expected = plchook_test::ReferenceSelectText(text.text(), listStart, expectedError);
   Require(plchook::pragma::CheckSelectText(text, listStart, error) == expected);
   Require(!expected || error == expectedError);
-  const plchook::pragma::KeyPositions found = plchook::pragma::FindKeys(text, kKeySet);
-  for (std::size_t k = 0; k < std::size(kKeys); ++k) {
-    Require(found.at[k] == plchook_test::FoldedCopySearch(pragma, kKeys[k], fold));
-    plchook::pragma::ParseNumberValueAt(text, found.at[k]);
+  const plchook::pragma::KeySet& keys = plchook::pragma::CheckedKeys();
+  const plchook::pragma::KeyPositions found = keys.Find(text);
+  const plchook::pragma::KeyPositions each = keys.FindEach(text);
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    Require(found.at[k] == plchook_test::FoldedCopySearch(pragma, keys[k], fold));
+    Require(each.at[k] == found.at[k]);
+  }
+  RequireFilterAgrees(text.text());
+  // The value reader from every position, against a plain reading with strtoll.
+  std::string folded(pragma);
+  plchook::FoldToUpper(folded.data(), folded.size(), fold);
+  for (int32_t at = -1; at <= static_cast<int32_t>(pragma.size()); ++at) {
+    const plchook::pragma::NumberValue read = plchook::pragma::ParseNumberValueAt(text, at);
+    const plchook::pragma::NumberValue plain = plchook_test::ReferenceValue(pragma, folded, at);
+    Require(read.kind == plain.kind && read.value == plain.value);
   }
 }
 
@@ -103,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view pragma(text.get());
 
   for (const plchook::FoldTable* fold :
-       {&plchook::ProcessFoldTable(), &plchook_test::DoubleByteFold()}) {
+       {&plchook::ProcessFoldTable(), &plchook_test::DoubleByteFold(),
+        &plchook_test::DoubleByteFoldIntoAscii()}) {
     CheckRecords(text.get(), pragma, *fold);
     ScanWithoutTerminator(pragma, *fold);
   }

@@ -1,5 +1,7 @@
 #include "pragma/checker.h"
 
+#include <iterator>
+
 #include "bounded_text.h"
 #include "pragma/rules.h"
 #include "pragma/scanner.h"
@@ -14,35 +16,42 @@ struct RangeValue {
   bool present = false;
 };
 
-// Every key the rules look for, found together in one pass.
-enum Key : std::size_t {
-  kParameterList,
-  kSubindex,
-  kInstanceList,
-  kTemplateArray,
-  kBaseSubindex,
-  kSelectText,
-  kStringValue,
-  kMinIntern,  // the range keys, in the order they are read
-  kMaxIntern,
-  kMinExtern,
-  kMaxExtern,
-  kInitValue,
-};
-constexpr std::string_view kKeyTexts[] = {
-    "parameter list", "subindex=",    "instance list", "template=ARRAY",
-    "basesubindex=",  kSelectTextKey, "value='",       "MinIntern=",
-    "MaxIntern=",     "MIN=",         "MAX=",          "value=",
-};
-constexpr KeySet kKeys(kKeyTexts);
-static_assert(kKeys.AllFiltered(), "every key is found by the one pass");
+// Every key the rules look for, found together in one pass: its name in the rules, its text. A new
+// key is a row here; one the pass cannot take through an anchor is found by a pass of its own.
+#define PLCHOOK_PRAGMA_KEYS(KEY)        \
+  KEY(kParameterList, "parameter list") \
+  KEY(kSubindex, "subindex=")           \
+  KEY(kInstanceList, "instance list")   \
+  KEY(kTemplateArray, "template=ARRAY") \
+  KEY(kBaseSubindex, "basesubindex=")   \
+  KEY(kSelectText, kSelectTextKey)      \
+  KEY(kStringValue, "value='")          \
+  KEY(kMinIntern, "MinIntern=")         \
+  KEY(kMaxIntern, "MaxIntern=")         \
+  KEY(kMinExtern, "MIN=")               \
+  KEY(kMaxExtern, "MAX=")               \
+  KEY(kInitValue, "value=")
 
-constexpr std::size_t kRangeKeyCount = 5;
-// The syntax rule of each range key.
-constexpr Rule kRangeSyntaxRules[kRangeKeyCount] = {
-    Rule::kMinInternSyntax, Rule::kMaxInternSyntax, Rule::kMinExternSyntax,
-    Rule::kMaxExternSyntax, Rule::kValueSyntax,
+#define PLCHOOK_KEY_NAME(name, text) name,
+enum Key : std::size_t { PLCHOOK_PRAGMA_KEYS(PLCHOOK_KEY_NAME) };
+#undef PLCHOOK_KEY_NAME
+#define PLCHOOK_KEY_TEXT(name, text) text,
+constexpr std::string_view kKeyTexts[] = {PLCHOOK_PRAGMA_KEYS(PLCHOOK_KEY_TEXT)};
+#undef PLCHOOK_KEY_TEXT
+#undef PLCHOOK_PRAGMA_KEYS
+constexpr KeySet kKeys(kKeyTexts);
+
+// The range keys in the order they are read and reported, each with its syntax rule.
+struct RangeKey {
+  Key key;
+  Rule syntaxRule;
 };
+constexpr RangeKey kRangeKeys[] = {
+    {kMinIntern, Rule::kMinInternSyntax}, {kMaxIntern, Rule::kMaxInternSyntax},
+    {kMinExtern, Rule::kMinExternSyntax}, {kMaxExtern, Rule::kMaxExternSyntax},
+    {kInitValue, Rule::kValueSyntax},
+};
+constexpr std::size_t kRangeKeyCount = std::size(kRangeKeys);
 
 class Findings {
  public:
@@ -88,12 +97,12 @@ void CheckRanges(const PragmaText& text, const KeyPositions& keys, Findings& fin
 
   RangeValue values[kRangeKeyCount];
   for (std::size_t i = 0; i < kRangeKeyCount; ++i) {
-    const NumberValue read = ParseNumberValueAt(text, keys.at[kMinIntern + i]);
+    const NumberValue read = ParseNumberValueAt(text, keys.at[kRangeKeys[i].key]);
     if (read.kind == ValueKind::kRead) {
       values[i] = {read.value, true};
     } else if (read.kind != ValueKind::kAbsent) {
       // Malformed: reported, and left out of the comparisons.
-      findings.Add(kRangeSyntaxRules[i]);
+      findings.Add(kRangeKeys[i].syntaxRule);
     }
   }
   const RangeValue& minIntern = values[0];
@@ -136,6 +145,8 @@ void AddPragmaMessage(std::string_view pragmaText, int32_t& count, PragmaMessage
   ++count;
 }
 
+const KeySet& CheckedKeys() noexcept { return kKeys; }
+
 int32_t CheckPragma(const char* pragmaText, int32_t* messageCount,
                     PragmaMessage* messages) noexcept {
   return CheckPragmaFolded(pragmaText, messageCount, messages, ProcessFoldTable());
@@ -149,7 +160,7 @@ int32_t CheckPragmaFolded(const char* pragmaText, int32_t* messageCount, PragmaM
                             : std::string_view(),
                         fold);
   Findings findings(text.text(), messages);
-  const KeyPositions keys = FindKeys(text, kKeys);
+  const KeyPositions keys = kKeys.Find(text);
   CheckLists(text, keys, findings);
   CheckRanges(text, keys, findings);
   if (messageCount != nullptr) *messageCount = findings.count();

@@ -6,12 +6,9 @@
 
 namespace plchook::pragma {
 
-// FindKeys, with the set's internals at hand.
-struct KeySearch {
-  static KeyPositions Run(const PragmaText& text, const KeySet& set) noexcept;
-};
-
 namespace {
+
+using key_filter::AsciiUpper;
 
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
@@ -21,10 +18,6 @@ bool IsSign(char c) noexcept { return c == '+' || c == '-'; }
 char At(std::string_view s, std::size_t p) noexcept { return p < s.size() ? s[p] : '\0'; }
 
 uint8_t ByteAt(std::string_view s, std::size_t p) noexcept { return static_cast<uint8_t>(s[p]); }
-
-uint8_t AsciiUpper(uint8_t c) noexcept {
-  return static_cast<uint8_t>(c - (static_cast<uint8_t>(c - 'a') < 26u ? 'a' - 'A' : 0));
-}
 
 // A key's end as the host's 32-bit position; a text that long cannot be asked about.
 int32_t ToPosition(std::size_t end) noexcept {
@@ -46,8 +39,6 @@ class FoldCursor {
     while (p < at) p += PairAt(p) != 0 ? 2 : 1;
     if (p > at) pendingTrail_ = PairAt(at - 1) & 0xFF;  // `at` is that character's trail byte
   }
-
-  bool AtEnd() const noexcept { return position_ >= text_.size(); }
 
   // The folded byte at the cursor's position; not at the end.
   uint8_t Next() noexcept {
@@ -89,15 +80,6 @@ uint8_t FirstFoldedForAscii(const PragmaText& text, std::size_t s) noexcept {
   if (s > 0 && text.fold().row[ByteAt(raw, s - 1)] != 0) return FoldCursor(text, s).Next();
   // A byte above 0x7F stays above it, which is all a comparison with ASCII can tell.
   return AsciiUpper(ByteAt(raw, s));
-}
-
-// Whether raw[s + 1, s + size) raised as ASCII is upper[1, size); needs s + size <= raw's size.
-bool RestMatches(std::string_view raw, std::size_t s, const char* upper,
-                 std::size_t size) noexcept {
-  for (std::size_t i = 1; i < size; ++i) {
-    if (AsciiUpper(ByteAt(raw, s + i)) != static_cast<uint8_t>(upper[i])) return false;
-  }
-  return true;
 }
 
 // Whether the folded text at `s` begins with `word`, which is ASCII and upper case.
@@ -153,7 +135,7 @@ int32_t FindKeyPos(const PragmaText& text, std::string_view key) noexcept {
   bool asciiKey = true;
   for (char c : key) asciiKey = asciiKey && static_cast<uint8_t>(c) < 0x80;
   if (asciiKey && text.fold().plainAscii) {
-    // As in FindKeys: the bytes after the first compare raw, the first by its character.
+    // As in KeySet::Find: the bytes after the first compare raw, the first by its character.
     const std::string_view raw = text.text();
     const uint8_t first = AsciiUpper(static_cast<uint8_t>(key[0]));
     const uint8_t last = AsciiUpper(static_cast<uint8_t>(key[m - 1]));
@@ -180,131 +162,66 @@ int32_t FindKeyPos(const PragmaText& text, std::string_view key) noexcept {
   return -1;
 }
 
-KeyPositions KeySearch::Run(const PragmaText& text, const KeySet& set) noexcept {
+KeyPositions KeySet::FindEach(const PragmaText& text) const noexcept {
   KeyPositions result;
-  for (int32_t& at : result.at) at = -1;
-  // Without plain ASCII folding the raw bytes tell nothing: every key gets a pass of its own.
-  unsigned pending = text.fold().plainAscii ? set.filtered_ : 0u;
-  for (std::size_t k = 0; k < set.count_; ++k) {
-    if ((pending & (1u << k)) == 0) result.at[k] = FindKeyPos(text, set.keys_[k].text);
-  }
-  const std::string_view raw = text.text();
-  const std::size_t n = raw.size();
-  const uint8_t qualifier = static_cast<uint8_t>(set.qualifier_ | 0x20);
-#ifdef PLCHOOK_SSE2
-  const __m128i equals = _mm_set1_epi8('=');
-  const __m128i space = _mm_set1_epi8(' ');
-  const __m128i lowerQualifier = _mm_set1_epi8(static_cast<char>(qualifier));
-  const __m128i caseBit = _mm_set1_epi8(0x20);
-#endif
-  // Up to 32 positions a step: a bit for each '=' and each space before the qualifier, then the
-  // keys anchored there whose three bytes before the anchor fit. Each key's candidates come in
-  // the order of their start, so the first match is the first occurrence.
-  for (std::size_t i = 0, step = 16; pending != 0 && i < n; i += step) {
-    const bool wantEquals = (pending & set.equalsKeys_) != 0;
-    const bool wantSpace = (pending & set.spaceKeys_) != 0;
-    unsigned found = 0;
-    step = 16;
-#ifdef PLCHOOK_SSE2
-    if (i + 33 <= n) {
-      // Thirty-two at a time where they are there: half the steps and exits of the loop below.
-      const __m128i low = simd::Load(raw.data() + i);
-      const __m128i high = simd::Load(raw.data() + i + 16);
-      if (wantEquals) {
-        found = simd::Mask(_mm_cmpeq_epi8(low, equals)) | simd::Mask(_mm_cmpeq_epi8(high, equals))
-                                                              << 16;
-      }
-      if (wantSpace) {
-        const __m128i nextLow = _mm_or_si128(simd::Load(raw.data() + i + 1), caseBit);
-        const __m128i nextHigh = _mm_or_si128(simd::Load(raw.data() + i + 17), caseBit);
-        found |= simd::Mask(_mm_and_si128(_mm_cmpeq_epi8(low, space),
-                                          _mm_cmpeq_epi8(nextLow, lowerQualifier))) |
-                 simd::Mask(_mm_and_si128(_mm_cmpeq_epi8(high, space),
-                                          _mm_cmpeq_epi8(nextHigh, lowerQualifier)))
-                     << 16;
-      }
-      step = 32;
-    } else if (i + 17 <= n) {
-      const __m128i block = simd::Load(raw.data() + i);
-      if (wantEquals) found = simd::Mask(_mm_cmpeq_epi8(block, equals));
-      if (wantSpace) {
-        const __m128i next = _mm_or_si128(simd::Load(raw.data() + i + 1), caseBit);
-        found |= simd::Mask(
-            _mm_and_si128(_mm_cmpeq_epi8(block, space), _mm_cmpeq_epi8(next, lowerQualifier)));
-      }
-    } else if (n >= 16) {
-      // The last sixteen bytes, of which the block's are the top ones; the byte after the last
-      // reads as 0, which is no letter.
-      const __m128i block = simd::Load(raw.data() + n - 16);
-      if (wantEquals) found = simd::Mask(_mm_cmpeq_epi8(block, equals));
-      if (wantSpace) {
-        const __m128i next = _mm_or_si128(_mm_srli_si128(block, 1), caseBit);
-        found |= simd::Mask(
-            _mm_and_si128(_mm_cmpeq_epi8(block, space), _mm_cmpeq_epi8(next, lowerQualifier)));
-      }
-      found >>= 16 - (n - i);
-    } else
-#endif
-    {
-      for (std::size_t b = 0; b < 16 && i + b < n; ++b) {
-        const uint8_t c = ByteAt(raw, i + b);
-        if ((c == '=' && wantEquals) || (c == ' ' && wantSpace && i + b + 1 < n &&
-                                         (ByteAt(raw, i + b + 1) | 0x20) == qualifier)) {
-          found |= 1u << b;
-        }
-      }
-    }
-    while (found != 0) {
-      const std::size_t j = i + simd::LowestBit(found);
-      found &= found - 1;
-      if (j == 0) continue;
-      const int anchor = ByteAt(raw, j) == '=' ? KeySet::kEquals : KeySet::kSpace;
-      unsigned keys = set.byPrevious_[0][anchor][ByteAt(raw, j - 1)] & pending;
-      if (j >= 2) keys &= set.byPrevious_[1][anchor][ByteAt(raw, j - 2)];
-      if (j >= 3) keys &= set.byPrevious_[2][anchor][ByteAt(raw, j - 3)];
-      while (keys != 0) {
-        const unsigned k = simd::LowestBit(keys);
-        keys &= keys - 1;
-        const KeySet::Key& key = set.keys_[k];
-        if (j < key.anchor) continue;
-        const std::size_t size = key.text.size();
-        const std::size_t s = j - key.anchor;
-        bool rest;
-#ifdef PLCHOOK_SSE2
-        if (s + 16 <= n) {
-          const __m128i bytes = _mm_or_si128(simd::Load(raw.data() + s), simd::Load(key.caseBits));
-          const unsigned same = simd::Mask(_mm_cmpeq_epi8(bytes, simd::Load(key.lower)));
-          // The first byte compares raw too, unless a lead byte before it may make it a trail byte.
-          if (s == 0 || text.fold().row[ByteAt(raw, s - 1)] == 0) {
-            const unsigned all = key.restBits | 1u;
-            if ((same & all) == all) {
-              result.at[k] = ToPosition(s + size);
-              pending &= ~(1u << k);
-            }
-            continue;
-          }
-          rest = (same & key.restBits) == key.restBits;
-        } else
-#endif
-        {
-          if (s + size > n) {
-            pending &= ~(1u << k);  // every later start lies further right
-            continue;
-          }
-          rest = RestMatches(raw, s, key.upper, size);
-        }
-        if (rest && FirstFoldedForAscii(text, s) == static_cast<uint8_t>(key.upper[0])) {
-          result.at[k] = ToPosition(s + size);
-          pending &= ~(1u << k);
-        }
-      }
-    }
+  for (std::size_t k = 0; k < KeyPositions::kMaxKeys; ++k) {
+    result.at[k] = k < count_ ? FindKeyPos(text, keys_[k].text) : -1;
   }
   return result;
 }
 
-KeyPositions FindKeys(const PragmaText& text, const KeySet& keys) noexcept {
-  return KeySearch::Run(text, keys);
+KeyPositions KeySet::Find(const PragmaText& text) const noexcept {
+  // Without plain ASCII folding the raw bytes tell nothing.
+  if (!text.fold().plainAscii) return FindEach(text);
+  KeyPositions result;
+  for (int32_t& at : result.at) at = -1;
+  const unsigned all = (1u << count_) - 1;
+  for (unsigned alone = all & ~filtered_; alone != 0; alone &= alone - 1) {
+    const unsigned k = simd::LowestBit(alone);
+    result.at[k] = FindKeyPos(text, keys_[k].text);
+  }
+  const std::string_view raw = text.text();
+  const std::size_t n = raw.size();
+  const uint8_t qualifier = static_cast<uint8_t>(qualifier_ | 0x20);
+  // The anchors a block at a time, then the keys anchored there whose three bytes before the anchor
+  // fit. Each key's candidates come in the order of their start, so the first match is the first
+  // occurrence.
+  unsigned pending = filtered_;
+  for (std::size_t i = 0; pending != 0 && i < n;) {
+    const key_filter::Block block = key_filter::FindAnchors(
+        raw, i, {(pending & equalsKeys_) != 0, (pending & spaceKeys_) != 0, qualifier});
+    for (uint32_t found = block.found; found != 0; found &= found - 1) {
+      const std::size_t j = block.start + simd::LowestBit(found);
+      if (j == 0) continue;
+      const int anchor = ByteAt(raw, j) == '=' ? kEquals : kSpace;
+      unsigned keys = byPrevious_[0][anchor][ByteAt(raw, j - 1)] & pending;
+      if (j >= 2) keys &= byPrevious_[1][anchor][ByteAt(raw, j - 2)];
+      if (j >= 3) keys &= byPrevious_[2][anchor][ByteAt(raw, j - 3)];
+      for (; keys != 0; keys &= keys - 1) {
+        const unsigned k = simd::LowestBit(keys);
+        const Key& key = keys_[k];
+        if (j < key.anchor) continue;
+        const std::size_t s = j - key.anchor;
+        if (s + key.text.size() > n) {
+          pending &= ~(1u << k);  // every later start lies further right
+          continue;
+        }
+        const unsigned same = key_filter::SameBytes(raw, s, key.pattern);
+        if ((same | 1u) != key.pattern.bits) continue;
+        // The first byte compares raw too, unless a lead byte before it may make it a trail byte.
+        const bool first =
+            s == 0 || text.fold().row[ByteAt(raw, s - 1)] == 0
+                ? (same & 1u) != 0
+                : FirstFoldedForAscii(text, s) == AsciiUpper(static_cast<uint8_t>(key.text[0]));
+        if (first) {
+          result.at[k] = ToPosition(s + key.text.size());
+          pending &= ~(1u << k);
+        }
+      }
+    }
+    i = block.start + block.width;
+  }
+  return result;
 }
 
 bool ParseBoolValue(const PragmaText& text, int32_t& position, int64_t& value) noexcept {

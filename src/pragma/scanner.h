@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "case_fold.h"
+#include "pragma/key_filter.h"
 
 namespace plchook::pragma {
 
@@ -27,40 +28,41 @@ class PragmaText {
 
 // The position just after the first occurrence of the folded `key` in the folded text, or -1. A
 // plain substring search: `subindex=` is found inside `basesubindex=`, and an occurrence may begin
-// at a trail byte. Costs up to the text's length times the key's; the checker uses FindKeys.
+// at a trail byte. Costs up to the text's length times the key's; the checker uses a KeySet.
 int32_t FindKeyPos(const PragmaText& text, std::string_view key) noexcept;
 
-// A fixed set of up to 16 keys that FindKeys finds in one pass over the text. A key of 2 to 16
-// ASCII bytes with an '=' after its first byte, or else a space followed by a letter (the same
-// letter for every such key), is found through that byte; any other key costs a FindKeyPos pass.
+// FindKeyPos of every key of a KeySet, by the key's index in the set.
+struct KeyPositions {
+  static constexpr std::size_t kMaxKeys = 16;
+  int32_t at[kMaxKeys];
+};
+
+// A fixed set of up to 16 keys, found in one pass over the text. A key of 2 to 16 ASCII bytes with
+// an '=' after its first byte, or else a space followed by a letter (the same letter for every
+// such key), is found through that byte; any other key costs a FindKeyPos pass of its own.
 class KeySet {
  public:
-  static constexpr std::size_t kMaxKeys = 16;
-  static constexpr std::size_t kMaxFilteredSize = 16;
-
   template <std::size_t N>
   constexpr explicit KeySet(const std::string_view (&keys)[N]) noexcept {
-    static_assert(N <= kMaxKeys, "too many keys for one set");
+    static_assert(N <= KeyPositions::kMaxKeys, "too many keys for one set");
     for (std::size_t i = 0; i < N; ++i) Add(keys[i]);
   }
 
   constexpr std::size_t size() const noexcept { return count_; }
-  // Every key is found by the one pass, none by a pass of its own.
-  constexpr bool AllFiltered() const noexcept { return filtered_ == (1u << count_) - 1; }
+  constexpr std::string_view operator[](std::size_t k) const noexcept { return keys_[k].text; }
+
+  KeyPositions Find(const PragmaText& text) const noexcept;
+  // The same, a FindKeyPos pass for each key: what Find must agree with, and where the raw bytes
+  // tell nothing.
+  KeyPositions FindEach(const PragmaText& text) const noexcept;
 
  private:
-  friend struct KeySearch;
-
   enum Anchor : uint8_t { kEquals, kSpace };
 
   struct Key {
     std::string_view text;
-    alignas(16) char upper[kMaxFilteredSize] = {};
-    // Compared as (byte | caseBits) == lower, which raises nothing but ASCII letters.
-    alignas(16) char lower[kMaxFilteredSize] = {};
-    alignas(16) char caseBits[kMaxFilteredSize] = {};
-    uint16_t restBits = 0;  // the bytes after the first
-    uint8_t anchor = 0;     // offset of the '=' or the space
+    key_filter::Pattern pattern;  // of a key found through its anchor
+    uint8_t anchor = 0;           // offset of the '=' or the space
   };
 
   static constexpr char Upper(char c) noexcept {
@@ -72,17 +74,12 @@ class KeySet {
     const std::size_t index = count_++;
     Key& key = keys_[index];
     key.text = text;
-    if (text.size() < 2 || text.size() > kMaxFilteredSize) return;
+    if (text.size() < 2 || text.size() > key_filter::Pattern::kMaxSize) return;
     std::size_t equals = 0;
     std::size_t space = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char c = text[i];
       if (static_cast<unsigned char>(c) >= 0x80) return;
-      key.upper[i] = Upper(c);
-      const bool letter = IsLetter(c);
-      key.caseBits[i] = letter ? 0x20 : 0;
-      key.lower[i] = static_cast<char>(letter ? (key.upper[i] | 0x20) : c);
-      if (i > 0) key.restBits = static_cast<uint16_t>(key.restBits | 1u << i);
       if (i == 0) continue;
       if (c == '=' && equals == 0) equals = i;
       if (c == ' ' && space == 0 && i + 1 < text.size() && IsLetter(text[i + 1]) &&
@@ -93,7 +90,8 @@ class KeySet {
     const Anchor anchor = equals != 0 ? kEquals : kSpace;
     const std::size_t at = equals != 0 ? equals : space;
     if (at == 0) return;
-    if (anchor == kSpace) qualifier_ = key.upper[at + 1];
+    if (anchor == kSpace) qualifier_ = Upper(text[at + 1]);
+    key.pattern = key_filter::Pattern(text);
     key.anchor = static_cast<uint8_t>(at);
     const uint16_t bit = static_cast<uint16_t>(1u << index);
     filtered_ |= bit;
@@ -103,16 +101,16 @@ class KeySet {
     // before the key.
     for (std::size_t back = 1; back <= kFilteredBefore; ++back) {
       for (int b = 0; b < 256; ++b) {
-        if (back >= at || Upper(static_cast<char>(b)) == key.upper[at - back]) {
+        if (back >= at || Upper(static_cast<char>(b)) == Upper(text[at - back])) {
           byPrevious_[back - 1][anchor][b] |= bit;
         }
       }
     }
   }
 
-  Key keys_[kMaxKeys] = {};
+  Key keys_[KeyPositions::kMaxKeys] = {};
   std::size_t count_ = 0;
-  uint16_t filtered_ = 0;
+  uint16_t filtered_ = 0;  // the keys found through their anchor
   uint16_t equalsKeys_ = 0;
   uint16_t spaceKeys_ = 0;
   char qualifier_ = 0;  // the letter after the space of space-anchored keys, upper case
@@ -121,12 +119,6 @@ class KeySet {
   // anchor there may belong to.
   uint16_t byPrevious_[kFilteredBefore][2][256] = {};
 };
-
-// FindKeyPos of every key of a set, by the key's index in the set.
-struct KeyPositions {
-  int32_t at[KeySet::kMaxKeys];
-};
-KeyPositions FindKeys(const PragmaText& text, const KeySet& keys) noexcept;
 
 // TRUE (value 1) or FALSE (value 0) at `position` in the folded text, compared by their beginning
 // only, so TRUEX is TRUE. On a match `position` moves to the keyword's last letter; otherwise

@@ -15,6 +15,16 @@
 #include <cstdint>
 #include <cstring>
 
+// For the helpers a scanner's loop calls at every step, where a call costs what the step does;
+// And for their rare plain paths, kept out of the loop's registers.
+#if defined(_MSC_VER) && !defined(__clang__)
+#define PLCHOOK_ALWAYS_INLINE __forceinline
+#define PLCHOOK_NOINLINE __declspec(noinline) inline
+#else
+#define PLCHOOK_ALWAYS_INLINE inline __attribute__((always_inline))
+#define PLCHOOK_NOINLINE inline __attribute__((noinline))
+#endif
+
 namespace plchook::pragma::simd {
 
 // The index of the lowest set bit of a mask that is not 0.
@@ -36,13 +46,6 @@ inline __m128i Load(const char* p) noexcept {
 // One bit per byte, set where the byte's top bit is.
 inline unsigned Mask(__m128i bytes) noexcept {
   return static_cast<unsigned>(_mm_movemask_epi8(bytes));
-}
-
-// a-z raised to A-Z; every other byte, those above 0x7F included, as it is.
-inline __m128i AsciiUpper(__m128i bytes) noexcept {
-  const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
-                                      _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1)));
-  return _mm_sub_epi8(bytes, _mm_and_si128(lower, _mm_set1_epi8('a' - 'A')));
 }
 #endif
 

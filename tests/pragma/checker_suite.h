@@ -103,6 +103,11 @@ const CheckCase kCheckCases[] = {
     {"quoted FALSE counts as 0", "MIN=0 MAX=1 value=\"FALSE\"", {}},
     {"TRUEX reads as TRUE", "MIN=0 MAX=1 value=TRUEX", {}},
     {"64-bit comparison", "MIN=-9223372036854775808 MAX=9223372036854775807 value=4294967296", {}},
+    {"bound of 2^32 read whole, not in 32 bits", "MAX=1 MIN=4294967296", {kExternalRange}},
+    {"bounds either side of 2^31", "MIN=2147483647 MAX=2147483648 value=-2147483649", {kInitValue}},
+    {"ten-digit value above a nine-digit bound",
+     "MIN=0 MAX=999999999 value=1000000000",
+     {kInitValue}},
     {"saturated bounds compare equal",
      "MIN=99999999999999999999 MAX=99999999999999999998",
      {kExternalRange}},
@@ -238,7 +243,7 @@ TEST(CheckPragma, NullPointers) {
 }
 
 TEST(CheckPragma, LongTextIsCheckedWhole) {
-  // Longer than the inline copy; keys beyond the first kilobyte count as well.
+  // Keys beyond the first kilobyte count as well: nothing is cut off.
   std::string text = "SelectText=\"";
   for (int i = 0; i < 2000; ++i) text += std::to_string(i) + ":Entry " + std::to_string(i) + ";\n";
   text += "\" MIN=9 MAX=3";

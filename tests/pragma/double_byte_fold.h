@@ -39,6 +39,19 @@ inline const plchook::FoldTable& DoubleByteFold() {
   return table;
 }
 
+// The same with one byte above 0x7F that folds into ASCII, as dotless i (FD) is raised to I under
+// code page 1254: not plain ASCII, so the searches take their general path through double-byte
+// characters.
+inline const plchook::FoldTable& DoubleByteFoldIntoAscii() {
+  static const plchook::FoldTable table = [] {
+    plchook::FoldTable t = DoubleByteFold();
+    t.single[0xFD] = 'I';
+    t.plainAscii = plchook::PlainAscii(t);
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace plchook_test
 
 #endif

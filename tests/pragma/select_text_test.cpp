@@ -59,6 +59,14 @@ const ListCase kListCases[] = {
     {"end of text inside a number", "SelectText=\"12", kSyntax},
     {"end of text inside an entry's text", "SelectText=\"1:On", kSyntax},
     {"end of text after a line end", "SelectText=\"1:On\n", kSyntax},
+    {"carriage return alone ends an entry like a line end", "SelectText=\"1:On\r2:Off\"",
+     kNoSemicolon},
+    {"sixteen blanks and more between entries", "SelectText=\"1:On;\r\n                  2:Off\"",
+     kOk},
+    {"an entry right after sixteen blanks", "SelectText=\"                1:On;2:Off\"", kOk},
+    {"sixteen blanks after a line end, then an entry", "SelectText=\"1:On\n                2:Off\"",
+     kNoSemicolon},
+    {"end of text where sixteen bytes of an entry end", "SelectText=\"1:abcdefghijklmn", kSyntax},
 };
 
 TEST(CheckSelectText, Table) {
@@ -69,6 +77,14 @@ TEST(CheckSelectText, Table) {
     EXPECT_EQ(found, c.expected.has_value()) << c.what;
     EXPECT_EQ(error, c.expected.value_or(Rule::kValueSyntax)) << c.what;
   }
+}
+
+// The list's start is where the caller says, the text's first byte included.
+TEST(CheckSelectText, ListAtTheTextsStart) {
+  Rule error = Rule::kValueSyntax;
+  EXPECT_TRUE(CheckSelectText(PragmaText("1:On\n2:Off\""), 0, error));
+  EXPECT_EQ(error, kNoSemicolon);
+  EXPECT_FALSE(CheckSelectText(PragmaText("1:On\n2:Off\""), -1, error));
 }
 
 // In buffers of exactly their length: the scan stops at the end without reading on.
