@@ -1,21 +1,21 @@
 // The lint's speed against the tools that read the same bytes:
 //   lint_speed PLCHOOK_LINT WORK [ROUNDS]
-// makes the inputs in WORK (a clean 100 MB source, the same as 2,000 files in a folder tree, 250,000
-// findings one a line), runs each command and its floor in turn ROUNDS times (default 7), and
-// prints the best wall time of each, their ratio and the lint's peak memory. A benchmark, not a
+// makes the inputs in WORK (a clean 100 MB source, the same as 2,000 files in a folder tree,
+// 250,000 findings one a line), runs each command and its floor in turn ROUNDS times (default 7),
+// and prints the best wall time of each, their ratio and the lint's peak memory. A benchmark, not a
 // test: it fails only when a command does.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -89,7 +89,8 @@ bool MakeInputs(const std::string& work) {
         f + 1 == kTreeFiles ? clean.size() : clean.find('\n', (f + 1) * piece) + 1;
     const std::string folder = tree + "/unit" + std::to_string(f / 100);
     ::mkdir(folder.c_str(), 0755);
-    if (!WriteFile(folder + "/part" + std::to_string(f) + ".st", clean.substr(start, end - start))) {
+    if (!WriteFile(folder + "/part" + std::to_string(f) + ".st",
+                   clean.substr(start, end - start))) {
       return false;
     }
     start = end;
@@ -111,8 +112,7 @@ Run Start(const std::vector<std::string>& command, const std::string& output) {
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid;
@@ -165,9 +165,15 @@ int main(int argc, char** argv) {
       {"clean 100 MB source", {lint, clean}, 0, {"wc", "-l", clean}, "wc -l"},
       {"the same as 2,000 files", {lint, tree}, 0, {"grep", "-rc", "{", tree}, "grep -rc '{'"},
       {"250,000 findings, text", {lint, findings}, 1, {lint, clean}, "the clean scan"},
-      {"250,000 findings, SARIF", {lint, "--format", "sarif", findings}, 1, {lint, clean},
+      {"250,000 findings, SARIF",
+       {lint, "--format", "sarif", findings},
+       1,
+       {lint, clean},
        "the clean scan"},
-      {"250,000 findings, JSON", {lint, "--format", "json", findings}, 1, {lint, clean},
+      {"250,000 findings, JSON",
+       {lint, "--format", "json", findings},
+       1,
+       {lint, clean},
        "the clean scan"},
   };
   std::printf("%-26s %10s %10s %-16s %7s %9s\n", "work", "lint", "floor", "(floor)", "ratio",
