@@ -1,6 +1,7 @@
 #include "lint.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -86,12 +87,78 @@ std::size_t RuleIndexOfRecord(int32_t code, std::string_view message) {
 
 std::size_t RuleIndexOf(Lexical kind) { return static_cast<std::size_t>(kind); }
 
+std::string_view LintResult::Message(const Finding& f) const {
+  if (f.rule < std::size(kLexicalRules) && f.messageLength == 0) return Rules()[f.rule].summary;
+  return std::string_view(texts).substr(f.messageAt, f.messageLength);
+}
+
+void LintResult::Add(const std::string& file, std::size_t line, std::size_t column,
+                     std::size_t unicodeColumn, int32_t code, std::size_t rule,
+                     std::string_view message, std::string_view record) {
+  if (names.empty() || names.back() != file) names.push_back(file);
+  Finding f{line,
+            column,
+            unicodeColumn,
+            texts.size(),
+            texts.size() + message.size(),
+            static_cast<std::uint32_t>(names.size() - 1),
+            static_cast<std::uint32_t>(rule),
+            static_cast<std::uint32_t>(message.size()),
+            static_cast<std::uint32_t>(record.size()),
+            code};
+  texts.append(message).append(record);
+  findings.push_back(f);
+}
+
+void LintResult::Append(const LintResult& part, bool records) {
+  files += part.files;
+  pragmas += part.pragmas;
+  errors.insert(errors.end(), part.errors.begin(), part.errors.end());
+  const std::size_t firstName = names.size();
+  names.insert(names.end(), part.names.begin(), part.names.end());
+  if (records) {
+    const std::size_t base = texts.size();
+    texts += part.texts;
+    for (Finding f : part.findings) {
+      f.file += static_cast<std::uint32_t>(firstName);
+      f.messageAt += base;
+      f.recordAt += base;
+      findings.push_back(f);
+    }
+    return;
+  }
+  for (Finding f : part.findings) {
+    f.file += static_cast<std::uint32_t>(firstName);
+    const std::size_t from = f.messageAt;
+    f.messageAt = texts.size();
+    texts.append(part.texts, from, f.messageLength);
+    f.recordAt = texts.size();
+    f.recordLength = 0;
+    findings.push_back(f);
+  }
+}
+
+void LintTotals::Count(const LintResult& part) {
+  files += part.files;
+  pragmas += part.pragmas;
+  findings += part.findings.size();
+  errors.insert(errors.end(), part.errors.begin(), part.errors.end());
+}
+
 void LintSource(const std::string& file, std::string_view source, const LintContext& context,
                 LintResult& result) {
+  LintScratch scratch;
+  LintSource(file, source, context, result, scratch);
+}
+
+void LintSource(const std::string& file, std::string_view source, const LintContext& context,
+                LintResult& result, LintScratch& scratch) {
   // The check takes NUL-terminated texts: a NUL would hide the rest of its pragma. Sources with
   // one are mostly UTF-16, whose pragmas would all look empty.
-  const std::size_t nulAt = source.find('\0');
-  if (nulAt != std::string_view::npos) {
+  const void* nul = std::memchr(source.data(), '\0', source.size());
+  if (nul != nullptr) {
+    const std::size_t nulAt =
+        static_cast<std::size_t>(static_cast<const char*>(nul) - source.data());
     std::size_t line = 1;
     for (std::size_t i = 0; i < nulAt; ++i) {
       if (source[i] == '\n' || (source[i] == '\r' && source[i + 1] != '\n')) ++line;
@@ -113,45 +180,65 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
       countedTo = lineStart;
       units = 0;
     }
-    units += Utf16Length(context.toUtf8(source.substr(countedTo, at.offset - countedTo)));
+    const std::string_view piece = source.substr(countedTo, at.offset - countedTo);
+    // ASCII is one unit a byte in every code page; only the rest is converted.
+    const bool ascii = std::all_of(piece.begin(), piece.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    units += ascii ? piece.size() : Utf16Length(context.toUtf8(piece));
     countedTo = at.offset;
     return units + 1;
   };
-  std::vector<Finding> found;
-  for (const LexicalFinding& lexical : scan.findings) {
-    const std::size_t rule = RuleIndexOf(lexical.kind);
-    found.push_back({file, lexical.at.line, lexical.at.column, unicodeColumn(lexical.at), 0, rule,
-                     std::string(Rules()[rule].summary), ""});
-  }
+  if (result.names.empty() || result.names.back() != file) result.names.push_back(file);
+  const auto fileIndex = static_cast<std::uint32_t>(result.names.size() - 1);
+  const auto addOwn = [&](const LexicalFinding& lexical) {
+    result.findings.push_back({lexical.at.line, lexical.at.column, unicodeColumn(lexical.at),
+                               result.texts.size(), result.texts.size(), fileIndex,
+                               static_cast<std::uint32_t>(RuleIndexOf(lexical.kind)), 0, 0, 0});
+  };
+  // Both lists are in source order: merged, the findings are too, and the records of one pragma
+  // keep the order the check wrote them in.
+  std::size_t own = 0;
   for (const SourcePragma& pragma : scan.pragmas) {
+    for (; own < scan.findings.size() && scan.findings[own].at.offset < pragma.at.offset; ++own) {
+      addOwn(scan.findings[own]);
+    }
     ++result.pragmas;
-    const std::string text(pragma.text);
-    PragmaMessage records[PLCHOOK_PRAGMA_MAX_MESSAGES] = {};
+    scratch.text.assign(pragma.text);
+    PragmaMessage* const records = scratch.records;
     int32_t count = 0;
-    context.check(text.c_str(), &count, records);
-    for (int32_t i = 0; i < count && i < PLCHOOK_PRAGMA_MAX_MESSAGES; ++i) {
-      const PragmaMessage& record = records[i];
-      const void* nul = std::memchr(record.text, '\0', sizeof record.text);
+    context.check(scratch.text.c_str(), &count, records);
+    count = std::min<int32_t>(std::max<int32_t>(count, 0), PLCHOOK_PRAGMA_MAX_MESSAGES);
+    const std::size_t column = count > 0 ? unicodeColumn(pragma.at) : 0;
+    for (int32_t i = 0; i < count; ++i) {
+      PragmaMessage& record = records[i];
+      const void* end = std::memchr(record.text, '\0', sizeof record.text);
       const std::size_t length =
-          nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - record.text)
+          end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - record.text)
                          : sizeof record.text;
-      const std::string whole(record.text, length);
-      std::string message = whole.substr(0, whole.find(kQuotedPragma));
-      const std::size_t rule = RuleIndexOfRecord(record.code, message);
-      found.push_back({file, pragma.at.line, pragma.at.column, unicodeColumn(pragma.at),
-                       record.code, rule, std::move(message), whole});
+      const std::string_view whole(record.text, length);
+      const std::string_view message = whole.substr(0, whole.find(kQuotedPragma));
+      const std::size_t at = result.texts.size();
+      result.texts.append(whole);
+      result.findings.push_back(
+          {pragma.at.line, pragma.at.column, column, at, at, fileIndex,
+           static_cast<std::uint32_t>(RuleIndexOfRecord(record.code, message)),
+           static_cast<std::uint32_t>(message.size()), static_cast<std::uint32_t>(length),
+           record.code});
+      std::memset(&record, 0,
+                  offsetof(PragmaMessage, text) + std::min(length + 1, sizeof record.text));
     }
   }
-  // In source order; the records of one pragma keep the order the check wrote them in.
-  std::stable_sort(found.begin(), found.end(), [](const Finding& a, const Finding& b) {
-    return a.line != b.line ? a.line < b.line : a.column < b.column;
-  });
-  for (Finding& f : found) result.findings.push_back(std::move(f));
+  for (; own < scan.findings.size(); ++own) addOwn(scan.findings[own]);
 }
 
 int ExitStatus(const LintResult& result) {
   if (!result.errors.empty()) return 2;
   return result.findings.empty() ? 0 : 1;
+}
+
+int ExitStatus(const LintTotals& totals) {
+  if (!totals.errors.empty()) return 2;
+  return totals.findings == 0 ? 0 : 1;
 }
 
 }  // namespace plchook::lint
