@@ -170,65 +170,82 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
     return;
   }
   ++result.files;
-  const SourceScan scan = ScanSource(source, context.scan);
-  // Counted on from the last position asked for when it lies earlier on the same line, so that a
-  // line's findings cost the line once. The scanner's positions are where characters begin.
-  std::size_t countedTo = std::string_view::npos, units = 0;
-  auto unicodeColumn = [&](const SourcePosition& at) {
-    const std::size_t lineStart = at.offset - (at.column - 1);
-    if (countedTo == std::string_view::npos || countedTo < lineStart || countedTo > at.offset) {
-      countedTo = lineStart;
-      units = 0;
-    }
-    const std::string_view piece = source.substr(countedTo, at.offset - countedTo);
-    // ASCII is one unit a byte in every code page; only the rest is converted.
-    const bool ascii = std::all_of(piece.begin(), piece.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    units += ascii ? piece.size() : Utf16Length(context.toUtf8(piece));
-    countedTo = at.offset;
-    return units + 1;
-  };
   if (result.names.empty() || result.names.back() != file) result.names.push_back(file);
-  const auto fileIndex = static_cast<std::uint32_t>(result.names.size() - 1);
-  const auto addOwn = [&](const LexicalFinding& lexical) {
-    result.findings.push_back({lexical.at.line, lexical.at.column, unicodeColumn(lexical.at),
-                               result.texts.size(), result.texts.size(), fileIndex,
-                               static_cast<std::uint32_t>(RuleIndexOf(lexical.kind)), 0, 0, 0});
+  // Findings come in source order as the scan meets them; the records of one pragma keep the
+  // order the check wrote them in.
+  class Checker final : public ScanVisitor {
+   public:
+    Checker(std::string_view source, const LintContext& context, LintResult& result,
+            LintScratch& scratch)
+        : source_(source),
+          context_(context),
+          result_(result),
+          scratch_(scratch),
+          file_(static_cast<std::uint32_t>(result.names.size() - 1)) {}
+
+    void Finding(const LexicalFinding& lexical) override {
+      result_.findings.push_back({lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at),
+                                  result_.texts.size(), result_.texts.size(), file_,
+                                  static_cast<std::uint32_t>(RuleIndexOf(lexical.kind)), 0, 0, 0});
+    }
+
+    void Pragma(const SourcePragma& pragma) override {
+      ++result_.pragmas;
+      scratch_.text.assign(pragma.text);
+      PragmaMessage* const records = scratch_.records;
+      int32_t count = 0;
+      context_.check(scratch_.text.c_str(), &count, records);
+      count = std::min<int32_t>(std::max<int32_t>(count, 0), PLCHOOK_PRAGMA_MAX_MESSAGES);
+      const std::size_t column = count > 0 ? UnicodeColumn(pragma.at) : 0;
+      for (int32_t i = 0; i < count; ++i) {
+        PragmaMessage& record = records[i];
+        const void* end = std::memchr(record.text, '\0', sizeof record.text);
+        const std::size_t length =
+            end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - record.text)
+                           : sizeof record.text;
+        const std::string_view whole(record.text, length);
+        const std::string_view message = whole.substr(0, whole.find(kQuotedPragma));
+        const std::size_t at = result_.texts.size();
+        result_.texts.append(whole);
+        result_.findings.push_back(
+            {pragma.at.line, pragma.at.column, column, at, at, file_,
+             static_cast<std::uint32_t>(RuleIndexOfRecord(record.code, message)),
+             static_cast<std::uint32_t>(message.size()), static_cast<std::uint32_t>(length),
+             record.code});
+        std::memset(&record, 0,
+                    offsetof(PragmaMessage, text) + std::min(length + 1, sizeof record.text));
+      }
+    }
+
+   private:
+    // Counted on from the last position asked for when it lies earlier on the same line, so
+    // that a line's findings cost the line once. The scanner's positions are where characters
+    // begin.
+    std::size_t UnicodeColumn(const SourcePosition& at) {
+      const std::size_t lineStart = at.offset - (at.column - 1);
+      if (countedTo_ == std::string_view::npos || countedTo_ < lineStart ||
+          countedTo_ > at.offset) {
+        countedTo_ = lineStart;
+        units_ = 0;
+      }
+      const std::string_view piece = source_.substr(countedTo_, at.offset - countedTo_);
+      // ASCII is one unit a byte in every code page; only the rest is converted.
+      const bool ascii = std::all_of(piece.begin(), piece.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      units_ += ascii ? piece.size() : Utf16Length(context_.toUtf8(piece));
+      countedTo_ = at.offset;
+      return units_ + 1;
+    }
+
+    std::string_view source_;
+    const LintContext& context_;
+    LintResult& result_;
+    LintScratch& scratch_;
+    std::uint32_t file_;
+    std::size_t countedTo_ = std::string_view::npos, units_ = 0;
   };
-  // Both lists are in source order: merged, the findings are too, and the records of one pragma
-  // keep the order the check wrote them in.
-  std::size_t own = 0;
-  for (const SourcePragma& pragma : scan.pragmas) {
-    for (; own < scan.findings.size() && scan.findings[own].at.offset < pragma.at.offset; ++own) {
-      addOwn(scan.findings[own]);
-    }
-    ++result.pragmas;
-    scratch.text.assign(pragma.text);
-    PragmaMessage* const records = scratch.records;
-    int32_t count = 0;
-    context.check(scratch.text.c_str(), &count, records);
-    count = std::min<int32_t>(std::max<int32_t>(count, 0), PLCHOOK_PRAGMA_MAX_MESSAGES);
-    const std::size_t column = count > 0 ? unicodeColumn(pragma.at) : 0;
-    for (int32_t i = 0; i < count; ++i) {
-      PragmaMessage& record = records[i];
-      const void* end = std::memchr(record.text, '\0', sizeof record.text);
-      const std::size_t length =
-          end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - record.text)
-                         : sizeof record.text;
-      const std::string_view whole(record.text, length);
-      const std::string_view message = whole.substr(0, whole.find(kQuotedPragma));
-      const std::size_t at = result.texts.size();
-      result.texts.append(whole);
-      result.findings.push_back(
-          {pragma.at.line, pragma.at.column, column, at, at, fileIndex,
-           static_cast<std::uint32_t>(RuleIndexOfRecord(record.code, message)),
-           static_cast<std::uint32_t>(message.size()), static_cast<std::uint32_t>(length),
-           record.code});
-      std::memset(&record, 0,
-                  offsetof(PragmaMessage, text) + std::min(length + 1, sizeof record.text));
-    }
-  }
-  for (; own < scan.findings.size(); ++own) addOwn(scan.findings[own]);
+  Checker checker(source, context, result, scratch);
+  ScanSource(source, context.scan, checker);
 }
 
 int ExitStatus(const LintResult& result) {
