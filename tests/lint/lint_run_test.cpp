@@ -54,14 +54,14 @@ class MemoryFiles final : public lint::SourceFiles {
 
   std::string FolderIdentity(const std::string& folder) override { return Real(folder); }
 
-  bool Read(const std::string& path, std::string& content, std::string& reason) override {
+  bool Read(const std::string& path, lint::SourceText& content, std::string& reason) override {
     read.push_back(path);
     const auto found = sources.find(Real(path));
     if (found == sources.end()) {
       reason = "no such file";
       return false;
     }
-    content = found->second;
+    content.Buffer() = found->second;
     return true;
   }
 
@@ -104,7 +104,7 @@ TEST(LintPaths, FollowsLinkedFoldersOnce) {
   const lint::LintResult result = LintTree(files, {"r"});
   EXPECT_EQ(files.read, (std::vector<std::string>{"r/a.st", "r/sub/b.st", "r/there/c.st"}));
   ASSERT_EQ(result.findings.size(), 1u) << "the only finding lies behind a link";
-  EXPECT_EQ(result.findings[0].file, "r/there/c.st");
+  EXPECT_EQ(result.File(result.findings[0]), "r/there/c.st");
   EXPECT_TRUE(result.errors.empty());
   EXPECT_EQ(lint::ExitStatus(result), 1);
 }

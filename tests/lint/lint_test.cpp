@@ -66,9 +66,9 @@ TEST(Lint, FindingsInSourceOrderWithRules) {
   EXPECT_EQ(rules,
             (std::vector<std::string>{"external-range-empty", "init-value-outside-range",
                                       "unclosed-string", "unclosed-comment", "unclosed-pragma"}));
-  EXPECT_EQ(result.findings[1].record,
+  EXPECT_EQ(result.Record(result.findings[1]),
             "Init value not between MinExtern and MaxExtern (pragma \"MIN=5 MAX=1 value=9...\")");
-  EXPECT_TRUE(result.findings[2].record.empty());
+  EXPECT_TRUE(result.Record(result.findings[2]).empty());
 }
 
 // A NUL would cut the text the check sees: such a source (UTF-16, say) is not passed as checked.
@@ -152,8 +152,8 @@ lint::LintResult SampleResult() {
   lint::LintResult result;
   result.files = 1;
   result.pragmas = 1;
-  result.findings.push_back({"Gr\xC3\xBCn.st", 3, 4, 4, 6, lint::RuleIndexOfRecord(6, "m"),
-                             "Wert \x80 \xE4", "x\r\n\t\x01\xE4"});
+  result.Add("Gr\xC3\xBCn.st", 3, 4, 4, 6, lint::RuleIndexOfRecord(6, "m"), "Wert \x80 \xE4",
+             "x\r\n\t\x01\xE4");
   result.errors.push_back({"gone.st", "cannot read: not found"});
   return result;
 }
@@ -319,7 +319,7 @@ std::vector<WorkflowCommand> ParseCommands(const std::string& output) {
 TEST(Report, GithubCommandsRoundTrip) {
   lint::LintResult result = SampleResult();
   const std::string awkward = "d,1:2/100% \r\nx.st";
-  result.findings.push_back({awkward, 7, 9, 8, 1, lint::RuleIndexOfRecord(1, "m"), "a%b\r\nc", ""});
+  result.Add(awkward, 7, 9, 8, 1, lint::RuleIndexOfRecord(1, "m"), "a%b\r\nc", "");
   const std::vector<WorkflowCommand> commands =
       ParseCommands(lint::WriteGithub(result, Cp1252ToUtf8));
   ASSERT_EQ(commands.size(), 3u);
@@ -357,7 +357,7 @@ TEST(Report, FileNamesAreUnambiguousAndOnOneLine) {
 
   lint::LintResult result;
   for (const char* file : {"caf\xE9.st", "caf\xEF\xBF\xBD.st"}) {
-    result.findings.push_back({file, 1, 1, 1, 0, 0, "m", ""});
+    result.Add(file, 1, 1, 1, 0, 0, "m", "");
     result.errors.push_back({file, "r"});
   }
   for (const std::string& report :

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
                    "{MinIntern=5 MaxIntern=1 MIN=5 MAX=1 value=9}\n'open\n{open (* open",
                    context, result);
   lint::LintSource("src\\Gr\xC3\xBCn #1.st", "\xE2\x82\xAC {MIN=1 MAX=0} (* ", context, result);
-  result.findings.push_back({"x.st", 1, 1, 1, 9, lint::RuleIndexOfRecord(9, "new"), "new", "new"});
+  result.Add("x.st", 1, 1, 1, 9, lint::RuleIndexOfRecord(9, "new"), "new", "new");
   result.errors.push_back({"missing.st", "cannot read missing.st: file not found"});
   const std::string sarif =
       lint::WriteSarif(result, context.toUtf8, {"plchook-host", "1.0.0", "plchook.dll", "1.0.0"});

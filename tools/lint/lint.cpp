@@ -1,6 +1,7 @@
 #include "lint.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -86,12 +87,78 @@ std::size_t RuleIndexOfRecord(int32_t code, std::string_view message) {
 
 std::size_t RuleIndexOf(Lexical kind) { return static_cast<std::size_t>(kind); }
 
+std::string_view LintResult::Message(const Finding& f) const {
+  if (f.rule < std::size(kLexicalRules) && f.messageLength == 0) return Rules()[f.rule].summary;
+  return std::string_view(texts).substr(f.messageAt, f.messageLength);
+}
+
+void LintResult::Add(const std::string& file, std::size_t line, std::size_t column,
+                     std::size_t unicodeColumn, int32_t code, std::size_t rule,
+                     std::string_view message, std::string_view record) {
+  if (names.empty() || names.back() != file) names.push_back(file);
+  Finding f{line,
+            column,
+            unicodeColumn,
+            texts.size(),
+            texts.size() + message.size(),
+            static_cast<std::uint32_t>(names.size() - 1),
+            static_cast<std::uint32_t>(rule),
+            static_cast<std::uint32_t>(message.size()),
+            static_cast<std::uint32_t>(record.size()),
+            code};
+  texts.append(message).append(record);
+  findings.push_back(f);
+}
+
+void LintResult::Append(const LintResult& part, bool records) {
+  files += part.files;
+  pragmas += part.pragmas;
+  errors.insert(errors.end(), part.errors.begin(), part.errors.end());
+  const std::size_t firstName = names.size();
+  names.insert(names.end(), part.names.begin(), part.names.end());
+  if (records) {
+    const std::size_t base = texts.size();
+    texts += part.texts;
+    for (Finding f : part.findings) {
+      f.file += static_cast<std::uint32_t>(firstName);
+      f.messageAt += base;
+      f.recordAt += base;
+      findings.push_back(f);
+    }
+    return;
+  }
+  for (Finding f : part.findings) {
+    f.file += static_cast<std::uint32_t>(firstName);
+    const std::size_t from = f.messageAt;
+    f.messageAt = texts.size();
+    texts.append(part.texts, from, f.messageLength);
+    f.recordAt = texts.size();
+    f.recordLength = 0;
+    findings.push_back(f);
+  }
+}
+
+void LintTotals::Count(const LintResult& part) {
+  files += part.files;
+  pragmas += part.pragmas;
+  findings += part.findings.size();
+  errors.insert(errors.end(), part.errors.begin(), part.errors.end());
+}
+
 void LintSource(const std::string& file, std::string_view source, const LintContext& context,
                 LintResult& result) {
+  LintScratch scratch;
+  LintSource(file, source, context, result, scratch);
+}
+
+void LintSource(const std::string& file, std::string_view source, const LintContext& context,
+                LintResult& result, LintScratch& scratch) {
   // The check takes NUL-terminated texts: a NUL would hide the rest of its pragma. Sources with
   // one are mostly UTF-16, whose pragmas would all look empty.
-  const std::size_t nulAt = source.find('\0');
-  if (nulAt != std::string_view::npos) {
+  const void* nul = std::memchr(source.data(), '\0', source.size());
+  if (nul != nullptr) {
+    const std::size_t nulAt =
+        static_cast<std::size_t>(static_cast<const char*>(nul) - source.data());
     std::size_t line = 1;
     for (std::size_t i = 0; i < nulAt; ++i) {
       if (source[i] == '\n' || (source[i] == '\r' && source[i + 1] != '\n')) ++line;
@@ -103,55 +170,92 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
     return;
   }
   ++result.files;
-  const SourceScan scan = ScanSource(source, context.scan);
-  // Counted on from the last position asked for when it lies earlier on the same line, so that a
-  // line's findings cost the line once. The scanner's positions are where characters begin.
-  std::size_t countedTo = std::string_view::npos, units = 0;
-  auto unicodeColumn = [&](const SourcePosition& at) {
-    const std::size_t lineStart = at.offset - (at.column - 1);
-    if (countedTo == std::string_view::npos || countedTo < lineStart || countedTo > at.offset) {
-      countedTo = lineStart;
-      units = 0;
+  if (result.names.empty() || result.names.back() != file) result.names.push_back(file);
+  // Findings come in source order as the scan meets them; the records of one pragma keep the
+  // order the check wrote them in.
+  class Checker final : public ScanVisitor {
+   public:
+    Checker(std::string_view source, const LintContext& context, LintResult& result,
+            LintScratch& scratch)
+        : source_(source),
+          context_(context),
+          result_(result),
+          scratch_(scratch),
+          file_(static_cast<std::uint32_t>(result.names.size() - 1)) {}
+
+    void Finding(const LexicalFinding& lexical) override {
+      result_.findings.push_back({lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at),
+                                  result_.texts.size(), result_.texts.size(), file_,
+                                  static_cast<std::uint32_t>(RuleIndexOf(lexical.kind)), 0, 0, 0});
     }
-    units += Utf16Length(context.toUtf8(source.substr(countedTo, at.offset - countedTo)));
-    countedTo = at.offset;
-    return units + 1;
+
+    void Pragma(const SourcePragma& pragma) override {
+      ++result_.pragmas;
+      scratch_.text.assign(pragma.text);
+      PragmaMessage* const records = scratch_.records;
+      int32_t count = 0;
+      context_.check(scratch_.text.c_str(), &count, records);
+      count = std::min<int32_t>(std::max<int32_t>(count, 0), PLCHOOK_PRAGMA_MAX_MESSAGES);
+      const std::size_t column = count > 0 ? UnicodeColumn(pragma.at) : 0;
+      for (int32_t i = 0; i < count; ++i) {
+        PragmaMessage& record = records[i];
+        const void* end = std::memchr(record.text, '\0', sizeof record.text);
+        const std::size_t length =
+            end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - record.text)
+                           : sizeof record.text;
+        const std::string_view whole(record.text, length);
+        const std::string_view message = whole.substr(0, whole.find(kQuotedPragma));
+        const std::size_t at = result_.texts.size();
+        result_.texts.append(whole);
+        result_.findings.push_back(
+            {pragma.at.line, pragma.at.column, column, at, at, file_,
+             static_cast<std::uint32_t>(RuleIndexOfRecord(record.code, message)),
+             static_cast<std::uint32_t>(message.size()), static_cast<std::uint32_t>(length),
+             record.code});
+        std::memset(&record, 0,
+                    offsetof(PragmaMessage, text) + std::min(length + 1, sizeof record.text));
+      }
+    }
+
+   private:
+    // Counted on from the last position asked for when it lies earlier on the same line, so
+    // that a line's findings cost the line once. The scanner's positions are where characters
+    // begin.
+    std::size_t UnicodeColumn(const SourcePosition& at) {
+      const std::size_t lineStart = at.offset - (at.column - 1);
+      if (countedTo_ == std::string_view::npos || countedTo_ < lineStart ||
+          countedTo_ > at.offset) {
+        countedTo_ = lineStart;
+        units_ = 0;
+      }
+      const std::string_view piece = source_.substr(countedTo_, at.offset - countedTo_);
+      // ASCII is one unit a byte in every code page; only the rest is converted.
+      const bool ascii = std::all_of(piece.begin(), piece.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      units_ += ascii ? piece.size() : Utf16Length(context_.toUtf8(piece));
+      countedTo_ = at.offset;
+      return units_ + 1;
+    }
+
+    std::string_view source_;
+    const LintContext& context_;
+    LintResult& result_;
+    LintScratch& scratch_;
+    std::uint32_t file_;
+    std::size_t countedTo_ = std::string_view::npos, units_ = 0;
   };
-  std::vector<Finding> found;
-  for (const LexicalFinding& lexical : scan.findings) {
-    const std::size_t rule = RuleIndexOf(lexical.kind);
-    found.push_back({file, lexical.at.line, lexical.at.column, unicodeColumn(lexical.at), 0, rule,
-                     std::string(Rules()[rule].summary), ""});
-  }
-  for (const SourcePragma& pragma : scan.pragmas) {
-    ++result.pragmas;
-    const std::string text(pragma.text);
-    PragmaMessage records[PLCHOOK_PRAGMA_MAX_MESSAGES] = {};
-    int32_t count = 0;
-    context.check(text.c_str(), &count, records);
-    for (int32_t i = 0; i < count && i < PLCHOOK_PRAGMA_MAX_MESSAGES; ++i) {
-      const PragmaMessage& record = records[i];
-      const void* nul = std::memchr(record.text, '\0', sizeof record.text);
-      const std::size_t length =
-          nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - record.text)
-                         : sizeof record.text;
-      const std::string whole(record.text, length);
-      std::string message = whole.substr(0, whole.find(kQuotedPragma));
-      const std::size_t rule = RuleIndexOfRecord(record.code, message);
-      found.push_back({file, pragma.at.line, pragma.at.column, unicodeColumn(pragma.at),
-                       record.code, rule, std::move(message), whole});
-    }
-  }
-  // In source order; the records of one pragma keep the order the check wrote them in.
-  std::stable_sort(found.begin(), found.end(), [](const Finding& a, const Finding& b) {
-    return a.line != b.line ? a.line < b.line : a.column < b.column;
-  });
-  for (Finding& f : found) result.findings.push_back(std::move(f));
+  Checker checker(source, context, result, scratch);
+  ScanSource(source, context.scan, checker);
 }
 
 int ExitStatus(const LintResult& result) {
   if (!result.errors.empty()) return 2;
   return result.findings.empty() ? 0 : 1;
+}
+
+int ExitStatus(const LintTotals& totals) {
+  if (!totals.errors.empty()) return 2;
+  return totals.findings == 0 ? 0 : 1;
 }
 
 }  // namespace plchook::lint

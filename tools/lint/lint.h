@@ -33,15 +33,18 @@ const std::vector<Rule>& Rules();
 std::size_t RuleIndexOfRecord(int32_t code, std::string_view message);
 std::size_t RuleIndexOf(Lexical kind);
 
+// One finding, by offsets: its file and texts are held once by the result that holds it.
 struct Finding {
-  std::string file;           // as the user named it; reports write it by DisplayName
   std::size_t line;           // from 1
   std::size_t column;         // in bytes from 1
   std::size_t unicodeColumn;  // in UTF-16 code units from 1
-  int32_t code;               // the record's code; 0 for the lint's own findings
-  std::size_t rule;           // index into Rules()
-  std::string message;        // ANSI bytes, without the quoted pragma
-  std::string record;         // ANSI bytes, the record's whole text; empty for the lint's own
+  std::size_t messageAt;      // in LintResult::texts
+  std::size_t recordAt;
+  std::uint32_t file;  // index into LintResult::names
+  std::uint32_t rule;  // index into Rules()
+  std::uint32_t messageLength;
+  std::uint32_t recordLength;
+  int32_t code;  // the record's code; 0 for the lint's own findings
 };
 
 // A file that could not be read, or not to its end.
@@ -55,6 +58,31 @@ struct LintResult {
   std::size_t pragmas = 0;  // handed to the check
   std::vector<Finding> findings;
   std::vector<FileError> errors;
+  std::vector<std::string> names;  // the files findings are in, as the user named them
+  std::string texts;               // the findings' messages and records, ANSI bytes
+
+  const std::string& File(const Finding& f) const { return names[f.file]; }
+  // Without the quoted pragma; the lint's own findings say their rule's summary.
+  std::string_view Message(const Finding& f) const;
+  // The record's whole text; empty for the lint's own findings.
+  std::string_view Record(const Finding& f) const {
+    return std::string_view(texts).substr(f.recordAt, f.recordLength);
+  }
+  // A finding in `file` (the last one named, or a new name) with texts of its own.
+  void Add(const std::string& file, std::size_t line, std::size_t column, std::size_t unicodeColumn,
+           int32_t code, std::size_t rule, std::string_view message, std::string_view record);
+  // Another result's counts, findings and errors after these; without records when asked.
+  void Append(const LintResult& part, bool records = true);
+};
+
+// What a run counts as it goes, when its findings are not kept.
+struct LintTotals {
+  std::size_t files = 0;
+  std::size_t pragmas = 0;
+  std::size_t findings = 0;
+  std::vector<FileError> errors;
+
+  void Count(const LintResult& part);
 };
 
 struct LintContext {
@@ -63,14 +91,24 @@ struct LintContext {
   ScanOptions scan;
 };
 
+// What LintSource reuses from one source to the next; one for each thread.
+struct LintScratch {
+  std::string text;  // a pragma's text with its NUL
+  // Zero except while the check writes: it is cleared after each call as far as it was written.
+  PragmaMessage records[PLCHOOK_PRAGMA_MAX_MESSAGES] = {};
+};
+
 // Checks every pragma of one source and appends what it found, each at the pragma's brace (the
 // lint's own findings at the opening that was left open). A source with a NUL byte is not
 // checked: it is an error of the result.
+void LintSource(const std::string& file, std::string_view source, const LintContext& context,
+                LintResult& result, LintScratch& scratch);
 void LintSource(const std::string& file, std::string_view source, const LintContext& context,
                 LintResult& result);
 
 // Exit status of a lint run: 2 when a file could not be checked, else 1 with findings, else 0.
 int ExitStatus(const LintResult& result);
+int ExitStatus(const LintTotals& totals);
 
 }  // namespace plchook::lint
 

@@ -1,8 +1,12 @@
 #include "lint_run.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "options.h"
 
@@ -40,18 +44,25 @@ std::string Joined(const std::string& folder, const std::string& name) {
   return folder.empty() || separated ? folder + name : folder + "/" + name;
 }
 
+// What the run does, in the order of its report: lint a file, or report what went wrong.
+struct Item {
+  explicit Item(std::string file, std::string what = {})
+      : path(std::move(file)), error(std::move(what)) {}
+  std::string path;
+  std::string error;                 // not empty: this, instead of a file
+  std::unique_ptr<SourceText> read;  // standard input, read before the others start
+  bool readOk = false;
+  std::string readReason;
+};
+
 struct Walk {
   const std::vector<std::string>& extensions;
   SourceFiles& files;
-  LintResult& result;
-  void (*complain)(const std::string&);
+  std::vector<Item>& items;
   std::set<std::string> walked;  // folder identities
-  std::vector<std::string> found;
+  std::size_t found = 0;
 
-  void Error(const std::string& file, const std::string& text) {
-    complain(text);
-    result.errors.push_back({file, text});
-  }
+  void Error(const std::string& file, const std::string& text) { items.emplace_back(file, text); }
 
   void Collect(const std::string& folder) {
     // A folder met again through a link has been walked: so a loop of links ends.
@@ -79,10 +90,63 @@ struct Walk {
       if (others.count(name) != 0) {
         Error(path, "cannot read " + DisplayName(path) + ": " + kNotRegularFile);
       } else {
-        found.push_back(path);
+        items.emplace_back(path);
+        ++found;
       }
     }
     for (const std::string& name : listing.folders) Collect(Joined(folder, name));
+  }
+};
+
+std::vector<Item> MakeItems(const LintArguments& args, SourceFiles& files) {
+  std::vector<Item> items;
+  for (const std::string& path : args.paths) {
+    if (path == "-") {
+      // Read here, in the order given: a second - reads what the first left.
+      Item item(path);
+      item.read = std::make_unique<SourceText>();
+      item.readOk = files.Read(path, *item.read, item.readReason);
+      items.push_back(std::move(item));
+      continue;
+    }
+    if (!files.IsDirectory(path)) {
+      items.emplace_back(path);
+      continue;
+    }
+    const std::size_t before = items.size();
+    Walk walk{args.extensions, files, items, {}, 0};
+    walk.Collect(path);
+    if (items.size() == before) {
+      items.emplace_back(
+          path, "no IEC source files (" + args.extensionList + ") in " + DisplayName(path));
+    }
+  }
+  return items;
+}
+
+// One thread's part of a run.
+struct Worker {
+  const LintContext& context;
+  SourceFiles& files;
+  LintScratch scratch;
+  SourceText text;
+
+  std::unique_ptr<LintResult> Do(Item& item) {
+    auto part = std::make_unique<LintResult>();
+    if (!item.error.empty()) {
+      part->errors.push_back({item.path, item.error});
+      return part;
+    }
+    SourceText* source = item.read != nullptr ? item.read.get() : &text;
+    std::string reason = item.readReason;
+    const bool read = item.read != nullptr ? item.readOk : files.Read(item.path, text, reason);
+    if (!read) {
+      part->errors.push_back({item.path, "cannot read " + DisplayName(item.path) + ": " + reason});
+    } else {
+      LintSource(item.path == "-" ? "<stdin>" : item.path, source->View(), context, *part, scratch);
+    }
+    source->Release();
+    return part;
   }
 };
 
@@ -118,37 +182,84 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
   return {};
 }
 
+LintTotals LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
+                     ReportWriter& report, void (*complain)(const std::string& reason)) {
+  std::vector<Item> items = MakeItems(args, files);
+  LintTotals totals;
+  // Each part goes on in the run's order; a filter of findings would stand here, before both.
+  const auto take = [&](const LintResult& part) {
+    for (const FileError& error : part.errors) complain(error.reason);
+    totals.Count(part);
+    report.Add(part);
+  };
+  const unsigned jobs = static_cast<unsigned>(
+      std::min<std::size_t>(std::max(1u, args.jobs), std::max<std::size_t>(items.size(), 1)));
+  if (jobs == 1) {
+    Worker worker{context, files, {}, {}};
+    for (Item& item : items) take(*worker.Do(item));
+    return totals;
+  }
+  // Workers take items in order and leave each part in its slot; this thread hands them on in
+  // that order. They keep at most a few parts a worker ahead, so memory stays flat.
+  const std::size_t ahead = 4 * static_cast<std::size_t>(jobs);
+  std::vector<std::unique_ptr<LintResult>> parts(items.size());
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t next = 0, handed = 0;
+  const auto work = [&] {
+    Worker worker{context, files, {}, {}};
+    for (;;) {
+      std::size_t i;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return next == items.size() || next < handed + ahead; });
+        if (next == items.size()) return;
+        i = next++;
+      }
+      std::unique_ptr<LintResult> part = worker.Do(items[i]);
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        parts[i] = std::move(part);
+      }
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < jobs; ++t) threads.emplace_back(work);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    std::unique_ptr<LintResult> part;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return parts[i] != nullptr; });
+      part = std::move(parts[i]);
+      handed = i + 1;
+    }
+    changed.notify_all();
+    take(*part);
+  }
+  for (std::thread& thread : threads) thread.join();
+  return totals;
+}
+
+namespace {
+
+// Keeps every part, whole.
+class Collector final : public ReportWriter {
+ public:
+  explicit Collector(LintResult& result) : result_(result) {}
+  void Add(const LintResult& part) override { result_.Append(part); }
+  void Finish(const LintTotals&) override {}
+
+ private:
+  LintResult& result_;
+};
+
+}  // namespace
+
 void LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                LintResult& result, void (*complain)(const std::string& reason)) {
-  const auto lintOne = [&](const std::string& file) {
-    std::string source, reason;
-    if (!files.Read(file, source, reason)) {
-      const std::string text = "cannot read " + DisplayName(file) + ": " + reason;
-      complain(text);
-      result.errors.push_back({file, text});
-      return;
-    }
-    const std::size_t errors = result.errors.size();
-    LintSource(file == "-" ? "<stdin>" : file, source, context, result);
-    for (std::size_t i = errors; i < result.errors.size(); ++i) complain(result.errors[i].reason);
-  };
-  for (const std::string& path : args.paths) {
-    if (path == "-" || !files.IsDirectory(path)) {
-      lintOne(path);
-      continue;
-    }
-    const std::size_t errorsBefore = result.errors.size();
-    Walk walk{args.extensions, files, result, complain, {}, {}};
-    walk.Collect(path);
-    if (walk.found.empty() && result.errors.size() == errorsBefore) {
-      const std::string text =
-          "no IEC source files (" + args.extensionList + ") in " + DisplayName(path);
-      complain(text);
-      result.errors.push_back({path, text});
-    }
-    const std::vector<std::string> found = std::move(walk.found);
-    for (const std::string& file : found) lintOne(file);
-  }
+  Collector collector(result);
+  LintPaths(args, context, files, collector, complain);
 }
 
 }  // namespace plchook::lint

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <iterator>
+#include <vector>
 
 #include "pragma/rules.h"
 #include "utf8.h"
@@ -11,21 +13,77 @@
 namespace plchook::lint {
 namespace {
 
-std::string Summary(const LintResult& result) {
-  std::string out = std::to_string(result.findings.size()) + " finding(s) in " +
-                    std::to_string(result.pragmas) + " pragma(s) of " +
-                    std::to_string(result.files) + " file(s)";
-  if (!result.errors.empty()) {
-    out += "; " + std::to_string(result.errors.size()) + " file(s) could not be checked";
+std::string Summary(const LintTotals& totals) {
+  std::string out = std::to_string(totals.findings) + " finding(s) in " +
+                    std::to_string(totals.pragmas) + " pragma(s) of " +
+                    std::to_string(totals.files) + " file(s)";
+  if (!totals.errors.empty()) {
+    out += "; " + std::to_string(totals.errors.size()) + " file(s) could not be checked";
   }
   return out;
 }
 
-std::string Code(int32_t code) { return " [code " + std::to_string(code) + "]"; }
+void AppendNumber(std::string& out, long long value) {
+  char digits[24];
+  const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+  out.append(digits, written.ptr);
+}
+
+void AppendCode(std::string& out, int32_t code) {
+  out += " [code ";
+  AppendNumber(out, code);
+  out += ']';
+}
+
+// The converted text of each message, once a rule: the messages of one rule are mostly one text.
+class MessageCache {
+ public:
+  template <class Convert>
+  const std::string& Get(std::size_t rule, std::string_view message, Convert convert) {
+    if (rule >= entries_.size()) entries_.resize(rule + 1);
+    Entry& entry = entries_[rule];
+    if (!entry.valid || entry.source != message) {
+      entry.source.assign(message);
+      entry.converted = convert(message);
+      entry.valid = true;
+    }
+    return entry.converted;
+  }
+
+ private:
+  struct Entry {
+    bool valid = false;
+    std::string source, converted;
+  };
+  std::vector<Entry> entries_;
+};
+
+// One written form of each file's name, made when its first finding is written.
+template <class Make>
+class NameCache {
+ public:
+  explicit NameCache(Make make) : make_(make) {}
+  const std::string& Get(const LintResult& part, const Finding& f) {
+    if (part_ != &part || file_ != f.file) {
+      part_ = &part;
+      file_ = f.file;
+      written_ = make_(part.File(f));
+    }
+    return written_;
+  }
+  void Reset() { part_ = nullptr; }
+
+ private:
+  Make make_;
+  const LintResult* part_ = nullptr;
+  std::uint32_t file_ = 0;
+  std::string written_;
+};
 
 // A small writer for SARIF's nested objects: keys in the order given, two-space indent.
 class JsonOut {
  public:
+  explicit JsonOut(std::string& out) : out_(out) {}
   JsonOut& Open(const char* key, char bracket) {
     Key(key);
     out_ += bracket;
@@ -42,12 +100,18 @@ class JsonOut {
   }
   JsonOut& String(const char* key, std::string_view utf8) {
     Key(key);
-    out_ += JsonString(utf8);
+    AppendJsonString(out_, utf8);
+    return *this;
+  }
+  // A string already written as JSON.
+  JsonOut& Literal(const char* key, std::string_view json) {
+    Key(key);
+    out_ += json;
     return *this;
   }
   JsonOut& Number(const char* key, long long value) {
     Key(key);
-    out_ += std::to_string(value);
+    AppendNumber(out_, value);
     return *this;
   }
   JsonOut& Bool(const char* key, bool value) {
@@ -59,7 +123,7 @@ class JsonOut {
   JsonOut& Message(const char* key, std::string_view utf8) {
     return Open(key, '{').String("text", utf8).Close('}');
   }
-  std::string Take() { return std::move(out_) + "\n"; }
+  void End() { out_ += '\n'; }
 
  private:
   void Key(const char* key) {
@@ -68,20 +132,23 @@ class JsonOut {
       NewLine();
     }
     first_ = false;
-    if (key != nullptr) out_ += JsonString(key) + ": ";
+    if (key != nullptr) {
+      AppendJsonString(out_, key);
+      out_ += ": ";
+    }
   }
   void NewLine() {
     out_ += '\n';
     out_.append(2 * static_cast<std::size_t>(depth_), ' ');
   }
-  std::string out_;
+  std::string& out_;
   bool first_ = true;
   int depth_ = 0;
 };
 
-void Location(JsonOut& json, const std::string& file, const Finding* at) {
+void Location(JsonOut& json, std::string_view uriJson, const Finding* at) {
   json.Open(nullptr, '{').Open("physicalLocation", '{');
-  json.Open("artifactLocation", '{').String("uri", ArtifactUri(file)).Close('}');
+  json.Open("artifactLocation", '{').Literal("uri", uriJson).Close('}');
   if (at != nullptr) {
     json.Open("region", '{')
         .Number("startLine", static_cast<long long>(at->line))
@@ -91,24 +158,255 @@ void Location(JsonOut& json, const std::string& file, const Finding* at) {
   json.Close('}').Close('}');
 }
 
+std::string JsonDisplayName(std::string_view file) { return JsonString(DisplayName(file)); }
+std::string JsonArtifactUri(std::string_view file) { return JsonString(ArtifactUri(file)); }
+
+class TextWriter final : public ReportWriter {
+ public:
+  TextWriter(ReportOut& out, const ToUtf8& toUtf8) : out_(out), toUtf8_(toUtf8) {}
+  void Add(const LintResult& part) override {
+    std::string& out = out_.Buffer();
+    for (const Finding& f : part.findings) {
+      out += names_.Get(part, f);
+      out += ':';
+      AppendNumber(out, static_cast<long long>(f.line));
+      out += ':';
+      AppendNumber(out, static_cast<long long>(f.column));
+      out += ": error: ";
+      out += messages_.Get(f.rule, part.Message(f),
+                           [&](std::string_view m) { return Printable(toUtf8_(m)); });
+      AppendCode(out, f.code);
+      out += '\n';
+      out_.Piece();
+    }
+    names_.Reset();
+  }
+  void Finish(const LintTotals& totals) override { out_.Buffer() += Summary(totals) + "\n"; }
+
+ private:
+  ReportOut& out_;
+  const ToUtf8& toUtf8_;
+  NameCache<std::string (*)(std::string_view)> names_{DisplayName};
+  MessageCache messages_;
+};
+
+class GithubWriter final : public ReportWriter {
+ public:
+  GithubWriter(ReportOut& out, const ToUtf8& toUtf8) : out_(out), toUtf8_(toUtf8) {}
+  void Add(const LintResult& part) override {
+    std::string& out = out_.Buffer();
+    for (const Finding& f : part.findings) {
+      out += "::error file=";
+      out += names_.Get(part, f);
+      out += ",line=";
+      AppendNumber(out, static_cast<long long>(f.line));
+      out += ",col=";
+      AppendNumber(out, static_cast<long long>(f.unicodeColumn));
+      out += ",title=";
+      out += EscapeCommandProperty(Rules()[f.rule].id);
+      out += "::";
+      // The code's text needs no escape.
+      out += messages_.Get(f.rule, part.Message(f),
+                           [&](std::string_view m) { return EscapeCommandData(toUtf8_(m)); });
+      AppendCode(out, f.code);
+      out += '\n';
+      out_.Piece();
+    }
+    names_.Reset();
+  }
+  void Finish(const LintTotals& totals) override {
+    std::string& out = out_.Buffer();
+    for (const FileError& error : totals.errors) {
+      out += "::error file=" + EscapeCommandProperty(DisplayName(error.file)) +
+             ",title=not-checked::" + EscapeCommandData(error.reason) + "\n";
+    }
+  }
+
+ private:
+  static std::string EscapedName(std::string_view file) {
+    return EscapeCommandProperty(DisplayName(file));
+  }
+  ReportOut& out_;
+  const ToUtf8& toUtf8_;
+  NameCache<std::string (*)(std::string_view)> names_{EscapedName};
+  MessageCache messages_;
+};
+
+// Its counts come first: the findings are kept, compact, until the end.
+class JsonWriter final : public ReportWriter {
+ public:
+  JsonWriter(ReportOut& out, const ToUtf8& toUtf8) : out_(out), toUtf8_(toUtf8) {}
+  void Add(const LintResult& part) override { held_.Append(part); }
+  void Finish(const LintTotals& totals) override {
+    std::string& out = out_.Buffer();
+    out += "{\"files\": ";
+    AppendNumber(out, static_cast<long long>(totals.files));
+    out += ", \"pragmas\": ";
+    AppendNumber(out, static_cast<long long>(totals.pragmas));
+    out += ", \"findings\": [";
+    const LintResult& all = held_;
+    for (std::size_t i = 0; i < all.findings.size(); ++i) {
+      const Finding& f = all.findings[i];
+      out += i == 0 ? "\n  " : ",\n  ";
+      out += "{\"file\": ";
+      out += names_.Get(all, f);
+      out += ", \"line\": ";
+      AppendNumber(out, static_cast<long long>(f.line));
+      out += ", \"column\": ";
+      AppendNumber(out, static_cast<long long>(f.column));
+      out += ", \"code\": ";
+      AppendNumber(out, f.code);
+      out += ", \"rule\": ";
+      AppendJsonString(out, Rules()[f.rule].id);
+      out += ", \"message\": ";
+      out += messages_.Get(f.rule, all.Message(f),
+                           [&](std::string_view m) { return JsonString(toUtf8_(m)); });
+      out += ", \"record\": ";
+      AppendJsonString(out, toUtf8_(all.Record(f)));
+      out += '}';
+      out_.Piece();
+    }
+    out += all.findings.empty() ? "], \"errors\": [" : "\n], \"errors\": [";
+    for (std::size_t i = 0; i < totals.errors.size(); ++i) {
+      out += i == 0 ? "\n  " : ",\n  ";
+      out += "{\"file\": " + JsonString(DisplayName(totals.errors[i].file)) +
+             ", \"message\": " + JsonString(totals.errors[i].reason) + "}";
+    }
+    out += totals.errors.empty() ? "]}\n" : "\n]}\n";
+  }
+
+ private:
+  ReportOut& out_;
+  const ToUtf8& toUtf8_;
+  LintResult held_;
+  NameCache<std::string (*)(std::string_view)> names_{JsonDisplayName};
+  MessageCache messages_;
+};
+
+// Whether the run succeeded comes before the results: they are kept, compact and without their
+// records, until the end.
+class SarifWriter final : public ReportWriter {
+ public:
+  SarifWriter(ReportOut& out, const ToUtf8& toUtf8, const ToolInfo& tool)
+      : out_(out), toUtf8_(toUtf8), tool_(tool) {}
+  void Add(const LintResult& part) override { held_.Append(part, false); }
+  void Finish(const LintTotals& totals) override {
+    JsonOut json(out_.Buffer());
+    json.Open(nullptr, '{')
+        .String("$schema", "https://json.schemastore.org/sarif-2.1.0.json")
+        .String("version", "2.1.0")
+        .Open("runs", '[')
+        .Open(nullptr, '{')
+        .Open("tool", '{')
+        .Open("driver", '{')
+        .String("name", tool_.name);
+    if (!tool_.version.empty()) json.String("version", tool_.version);
+    json.Open("rules", '[');
+    for (const Rule& rule : Rules()) {
+      json.Open(nullptr, '{')
+          .String("id", rule.id)
+          .String("name", rule.name)
+          .Message("shortDescription", rule.summary)
+          .Message("fullDescription", rule.details)
+          .Message("help", rule.help)
+          .Open("defaultConfiguration", '{')
+          .String("level", "error")
+          .Close('}')
+          .Close('}');
+    }
+    json.Close(']').Close('}');
+    if (!tool_.dllName.empty()) {
+      json.Open("extensions", '[').Open(nullptr, '{').String("name", tool_.dllName);
+      if (!tool_.dllVersion.empty()) json.String("version", tool_.dllVersion);
+      json.Close('}').Close(']');
+    }
+    json.Close('}');
+    json.Open("invocations", '[')
+        .Open(nullptr, '{')
+        .Bool("executionSuccessful", totals.errors.empty());
+    if (!totals.errors.empty()) {
+      json.Open("toolExecutionNotifications", '[');
+      for (const FileError& error : totals.errors) {
+        json.Open(nullptr, '{').String("level", "error").Message("message", error.reason);
+        json.Open("locations", '[');
+        Location(json, JsonArtifactUri(error.file), nullptr);
+        json.Close(']').Close('}');
+      }
+      json.Close(']');
+    }
+    json.Close('}').Close(']');
+    json.String("columnKind", "utf16CodeUnits");
+    json.Open("results", '[');
+    const LintResult& all = held_;
+    for (const Finding& f : all.findings) {
+      json.Open(nullptr, '{')
+          .String("ruleId", Rules()[f.rule].id)
+          .Number("ruleIndex", static_cast<long long>(f.rule))
+          .String("level", "error");
+      std::string message = messages_.Get(f.rule, all.Message(f), toUtf8_);
+      AppendCode(message, f.code);
+      json.Message("message", message);
+      json.Open("locations", '[');
+      Location(json, uris_.Get(all, f), &f);
+      json.Close(']');
+      json.Open("properties", '{').Number("code", f.code).Close('}');
+      json.Close('}');
+      out_.Piece();
+    }
+    json.Close(']').Close('}').Close(']').Close('}');
+    json.End();
+  }
+
+ private:
+  ReportOut& out_;
+  const ToUtf8& toUtf8_;
+  const ToolInfo& tool_;
+  LintResult held_;
+  NameCache<std::string (*)(std::string_view)> uris_{JsonArtifactUri};
+  MessageCache messages_;
+};
+
+template <class Writer>
+std::unique_ptr<ReportWriter> MakePlain(ReportOut& out, const ToUtf8& toUtf8, const ToolInfo&) {
+  return std::make_unique<Writer>(out, toUtf8);
+}
+
+std::unique_ptr<ReportWriter> MakeSarif(ReportOut& out, const ToUtf8& toUtf8,
+                                        const ToolInfo& tool) {
+  return std::make_unique<SarifWriter>(out, toUtf8, tool);
+}
+
 }  // namespace
 
 // Every format, the default first; --format, the help texts and their errors are made from it.
 constexpr ReportFormat kFormats[] = {
-    {"text", "FILE:LINE:COL: error: MESSAGE [code N] and a summary",
-     [](const LintResult& result, const ToUtf8& toUtf8, const ToolInfo&) {
-       return WriteText(result, toUtf8);
-     }},
-    {"json", "one object with a rule id per finding",
-     [](const LintResult& result, const ToUtf8& toUtf8, const ToolInfo&) {
-       return WriteJson(result, toUtf8);
-     }},
-    {"sarif", "SARIF 2.1.0 for code scanning", WriteSarif},
-    {"github", "workflow commands (::error file=...::...)",
-     [](const LintResult& result, const ToUtf8& toUtf8, const ToolInfo&) {
-       return WriteGithub(result, toUtf8);
-     }},
+    {"text", "FILE:LINE:COL: error: MESSAGE [code N] and a summary", MakePlain<TextWriter>},
+    {"json", "one object with a rule id per finding", MakePlain<JsonWriter>},
+    {"sarif", "SARIF 2.1.0 for code scanning", MakeSarif},
+    {"github", "workflow commands (::error file=...::...)", MakePlain<GithubWriter>},
 };
+
+bool ReportOut::Flush() {
+  if (!failed_ && !buffer_.empty()) failed_ = !sink_(buffer_);
+  buffer_.clear();
+  return !failed_;
+}
+
+std::string WriteReport(const ReportFormat& format, const LintResult& result, const ToUtf8& toUtf8,
+                        const ToolInfo& tool) {
+  std::string report;
+  ReportOut out([&](std::string_view piece) {
+    report += piece;
+    return true;
+  });
+  const std::unique_ptr<ReportWriter> writer = format.make(out, toUtf8, tool);
+  writer->Add(result);
+  LintTotals totals;
+  totals.Count(result);
+  writer->Finish(totals);
+  out.Flush();
+  return report;
+}
 
 const ReportFormat* FindFormat(std::string_view name) {
   for (const ReportFormat& format : kFormats) {
@@ -157,113 +455,19 @@ std::string FormatDescriptions(std::size_t column, std::size_t width) {
 }
 
 std::string WriteText(const LintResult& result, const ToUtf8& toUtf8) {
-  std::string out;
-  for (const Finding& f : result.findings) {
-    out += DisplayName(f.file) + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) +
-           ": error: " + Printable(toUtf8(f.message)) + Code(f.code) + "\n";
-  }
-  return out + Summary(result) + "\n";
+  return WriteReport(kFormats[0], result, toUtf8, {});
 }
 
 std::string WriteJson(const LintResult& result, const ToUtf8& toUtf8) {
-  std::string out = "{\"files\": " + std::to_string(result.files) +
-                    ", \"pragmas\": " + std::to_string(result.pragmas) + ", \"findings\": [";
-  for (std::size_t i = 0; i < result.findings.size(); ++i) {
-    const Finding& f = result.findings[i];
-    out += i == 0 ? "\n  " : ",\n  ";
-    out += "{\"file\": " + JsonString(DisplayName(f.file)) +
-           ", \"line\": " + std::to_string(f.line) + ", \"column\": " + std::to_string(f.column) +
-           ", \"code\": " + std::to_string(f.code) +
-           ", \"rule\": " + JsonString(Rules()[f.rule].id) +
-           ", \"message\": " + JsonString(toUtf8(f.message)) +
-           ", \"record\": " + JsonString(toUtf8(f.record)) + "}";
-  }
-  out += result.findings.empty() ? "], \"errors\": [" : "\n], \"errors\": [";
-  for (std::size_t i = 0; i < result.errors.size(); ++i) {
-    out += i == 0 ? "\n  " : ",\n  ";
-    out += "{\"file\": " + JsonString(DisplayName(result.errors[i].file)) +
-           ", \"message\": " + JsonString(result.errors[i].reason) + "}";
-  }
-  out += result.errors.empty() ? "]}\n" : "\n]}\n";
-  return out;
+  return WriteReport(kFormats[1], result, toUtf8, {});
 }
 
 std::string WriteSarif(const LintResult& result, const ToUtf8& toUtf8, const ToolInfo& tool) {
-  JsonOut json;
-  json.Open(nullptr, '{')
-      .String("$schema", "https://json.schemastore.org/sarif-2.1.0.json")
-      .String("version", "2.1.0")
-      .Open("runs", '[')
-      .Open(nullptr, '{')
-      .Open("tool", '{')
-      .Open("driver", '{')
-      .String("name", tool.name);
-  if (!tool.version.empty()) json.String("version", tool.version);
-  json.Open("rules", '[');
-  for (const Rule& rule : Rules()) {
-    json.Open(nullptr, '{')
-        .String("id", rule.id)
-        .String("name", rule.name)
-        .Message("shortDescription", rule.summary)
-        .Message("fullDescription", rule.details)
-        .Message("help", rule.help)
-        .Open("defaultConfiguration", '{')
-        .String("level", "error")
-        .Close('}')
-        .Close('}');
-  }
-  json.Close(']').Close('}');
-  if (!tool.dllName.empty()) {
-    json.Open("extensions", '[').Open(nullptr, '{').String("name", tool.dllName);
-    if (!tool.dllVersion.empty()) json.String("version", tool.dllVersion);
-    json.Close('}').Close(']');
-  }
-  json.Close('}');
-  json.Open("invocations", '[')
-      .Open(nullptr, '{')
-      .Bool("executionSuccessful", result.errors.empty());
-  if (!result.errors.empty()) {
-    json.Open("toolExecutionNotifications", '[');
-    for (const FileError& error : result.errors) {
-      json.Open(nullptr, '{').String("level", "error").Message("message", error.reason);
-      json.Open("locations", '[');
-      Location(json, error.file, nullptr);
-      json.Close(']').Close('}');
-    }
-    json.Close(']');
-  }
-  json.Close('}').Close(']');
-  json.String("columnKind", "utf16CodeUnits");
-  json.Open("results", '[');
-  for (const Finding& f : result.findings) {
-    json.Open(nullptr, '{')
-        .String("ruleId", Rules()[f.rule].id)
-        .Number("ruleIndex", static_cast<long long>(f.rule))
-        .String("level", "error")
-        .Message("message", toUtf8(f.message) + Code(f.code));
-    json.Open("locations", '[');
-    Location(json, f.file, &f);
-    json.Close(']');
-    json.Open("properties", '{').Number("code", f.code).Close('}');
-    json.Close('}');
-  }
-  json.Close(']').Close('}').Close(']').Close('}');
-  return json.Take();
+  return WriteReport(kFormats[2], result, toUtf8, tool);
 }
 
 std::string WriteGithub(const LintResult& result, const ToUtf8& toUtf8) {
-  std::string out;
-  for (const Finding& f : result.findings) {
-    out += "::error file=" + EscapeCommandProperty(DisplayName(f.file)) +
-           ",line=" + std::to_string(f.line) + ",col=" + std::to_string(f.unicodeColumn) +
-           ",title=" + EscapeCommandProperty(Rules()[f.rule].id) +
-           "::" + EscapeCommandData(toUtf8(f.message) + Code(f.code)) + "\n";
-  }
-  for (const FileError& error : result.errors) {
-    out += "::error file=" + EscapeCommandProperty(DisplayName(error.file)) +
-           ",title=not-checked::" + EscapeCommandData(error.reason) + "\n";
-  }
-  return out;
+  return WriteReport(kFormats[3], result, toUtf8, {});
 }
 
 std::string Printable(std::string_view text) {
@@ -307,9 +511,18 @@ std::string DisplayName(std::string_view file) {
   return out;
 }
 
-std::string JsonString(std::string_view utf8) {
-  std::string out = "\"";
+void AppendJsonString(std::string& out, std::string_view utf8) {
+  out += '"';
   for (std::size_t i = 0; i < utf8.size();) {
+    // Runs of plain ASCII go as they are.
+    const std::size_t start = i;
+    while (i < utf8.size()) {
+      const unsigned char c = static_cast<unsigned char>(utf8[i]);
+      if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') break;
+      ++i;
+    }
+    out.append(utf8, start, i - start);
+    if (i == utf8.size()) break;
     const char32_t c = DecodeUtf8(utf8, i);
     switch (c) {
       case '"':
@@ -337,7 +550,13 @@ std::string JsonString(std::string_view utf8) {
         }
     }
   }
-  return out + "\"";
+  out += '"';
+}
+
+std::string JsonString(std::string_view utf8) {
+  std::string out;
+  AppendJsonString(out, utf8);
+  return out;
 }
 
 std::string ArtifactUri(std::string_view utf8File) {

@@ -1,6 +1,8 @@
 #ifndef PLCHOOK_LINT_REPORT_WRITERS_H
 #define PLCHOOK_LINT_REPORT_WRITERS_H
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,13 +18,48 @@ struct ToolInfo {
   std::string dllVersion;
 };
 
+// Where a report goes: collected in a buffer and handed on in pieces as it grows, so that no
+// report is ever held whole.
+class ReportOut {
+ public:
+  // Takes each piece; false when it could not be written, after which the rest is dropped.
+  using Sink = std::function<bool(std::string_view)>;
+  explicit ReportOut(Sink sink) : sink_(std::move(sink)) {}
+  ReportOut(const ReportOut&) = delete;
+  ReportOut& operator=(const ReportOut&) = delete;
+
+  std::string& Buffer() { return buffer_; }
+  // Hands the buffer on once it holds a piece's worth.
+  void Piece() {
+    if (buffer_.size() >= kPiece) Flush();
+  }
+  // Hands on what is left; false when any piece could not be written.
+  bool Flush();
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 16;
+  Sink sink_;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+// A report as it is made: each file's findings in the order of the run, then the end, with the
+// run's counts and every error. Formats whose beginning needs the counts or the errors (JSON,
+// SARIF) keep the findings compact until the end; the others write each file's as it comes.
+class ReportWriter {
+ public:
+  virtual ~ReportWriter() = default;
+  virtual void Add(const LintResult& part) = 0;
+  virtual void Finish(const LintTotals& totals) = 0;
+};
+
 // A report format: the name --format takes, what its reports are (one line, for the help) and its
-// writer, which returns the whole report as UTF-8, every line ended by LF. Messages and records are
+// writer, which writes the report as UTF-8, every line ended by LF. Messages and records are
 // converted by `toUtf8`; file names are written by DisplayName (SARIF's URIs percent-encode them).
 struct ReportFormat {
   std::string_view name;
   std::string_view description;
-  std::string (*write)(const LintResult& result, const ToUtf8& toUtf8, const ToolInfo& tool);
+  std::unique_ptr<ReportWriter> (*make)(ReportOut& out, const ToUtf8& toUtf8, const ToolInfo& tool);
 };
 
 // The format named so, or null; the default when nothing is asked for.
@@ -34,10 +71,9 @@ std::string FormatNames(bool markDefault);
 // none longer than `width`: the first starts at `column` after what the caller wrote.
 std::string FormatDescriptions(std::size_t column, std::size_t width);
 
-inline std::string WriteReport(const ReportFormat& format, const LintResult& result,
-                               const ToUtf8& toUtf8, const ToolInfo& tool) {
-  return format.write(result, toUtf8, tool);
-}
+// The whole report of `result` at once.
+std::string WriteReport(const ReportFormat& format, const LintResult& result, const ToUtf8& toUtf8,
+                        const ToolInfo& tool);
 
 // `FILE:LINE:COL: error: MESSAGE [code N]` lines and `N finding(s) in M pragma(s) of K file(s)`.
 std::string WriteText(const LintResult& result, const ToUtf8& toUtf8);
@@ -57,6 +93,7 @@ std::string Printable(std::string_view text);
 std::string DisplayName(std::string_view file);
 // `text` as a JSON string literal (quotes included); malformed UTF-8 becomes U+FFFD.
 std::string JsonString(std::string_view utf8);
+void AppendJsonString(std::string& out, std::string_view utf8);
 // A file name as a URI reference: relative names stay relative, `/` separated, without empty or
 // `.` segments.
 std::string ArtifactUri(std::string_view utf8File);

@@ -1,38 +1,157 @@
 #include "source_scanner.h"
 
+#include <initializer_list>
+
+#include "source_blocks.h"
+
 namespace plchook::lint {
 namespace {
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
+using blocks::Stops;
+
+// What a state of the scanner must look at: everything else is passed over in blocks, its line
+// feeds counted. Unused places repeat the first byte.
+Stops MakeStops(std::initializer_list<char> bytes, bool high) {
+  Stops stops{};
+  int i = 0;
+  for (const char c : bytes) stops.bytes[i++] = c;
+  for (; i < 6; ++i) stops.bytes[i] = *bytes.begin();
+  stops.high = high;
+  return stops;
+}
+
+// Every byte is a stop: for pairs whose first byte is ASCII, which the blocks cannot tell.
+const char* StopAtOnce(const char* p, const char*, const Stops&, blocks::Lines&) { return p; }
+
+enum class State { Code, LineComment, BlockComment, String, Pragma };
+
 class Scanner {
  public:
-  Scanner(std::string_view source, const ScanOptions& options) : s_(source), options_(options) {}
+  Scanner(std::string_view source, const ScanOptions& options, blocks::Skip skip,
+          ScanVisitor& visitor)
+      : s_(source), options_(options), skip_(skip), visitor_(visitor) {
+    bool high = false;
+    for (unsigned lead = 0; lead < 256; ++lead) {
+      if (options.pairs[lead].none()) continue;
+      if (lead < 0x80) skip_ = StopAtOnce;
+      high = true;
+    }
+    const bool nested = options.nestedComments;
+    code_ = MakeStops({'(', '/', '\'', '"', '{', '\r'}, high);
+    lineComment_ = MakeStops({'\n', '\r'}, high);
+    parenComment_ = nested ? MakeStops({'*', '(', '\r'}, high) : MakeStops({'*', '\r'}, high);
+    slashComment_ = nested ? MakeStops({'*', '/', '\r'}, high) : MakeStops({'*', '\r'}, high);
+    single_ = MakeStops({'\'', '$', '\n', '\r'}, high);
+    double_ = MakeStops({'"', '$', '\n', '\r'}, high);
+    pragma_ = MakeStops({'}', '\r'}, high);
+  }
 
-  SourceScan Run() {
-    while (p_ < s_.size()) {
-      const char c = s_[p_];
-      const char next = At(p_ + 1);
-      if (c == '(' && next == '*') {
-        BlockComment('(', '*', ')');
-      } else if (c == '/' && next == '*') {
-        BlockComment('/', '*', '/');
-      } else if (c == '/' && next == '/') {
-        while (p_ < s_.size() && !IsLineEnd(s_[p_])) Step();
-      } else if (c == '\'' || c == '"') {
-        String(c);
-      } else if (c == '{') {
-        Pragma();
-      } else {
-        Step();
+  void Run() {
+    State state = State::Code;
+    for (;;) {
+      switch (state) {
+        case State::Code: {
+          if (!SkipTo(code_)) return;
+          const char c = s_[p_];
+          const char next = At(p_ + 1);
+          if ((c == '(' || c == '/') && next == '*') {
+            start_ = Here();
+            open_ = c;
+            close_ = c == '(' ? ')' : '/';
+            depth_ = 1;
+            p_ += 2;
+            state = State::BlockComment;
+          } else if (c == '/' && next == '/') {
+            p_ += 2;
+            state = State::LineComment;
+          } else if (c == '\'' || c == '"') {
+            start_ = Here();
+            quote_ = c;
+            ++p_;
+            state = State::String;
+          } else if (c == '{') {
+            start_ = Here();
+            ++p_;
+            textStart_ = p_;
+            state = State::Pragma;
+          } else {
+            Step();
+          }
+          break;
+        }
+        case State::LineComment:
+          // The line end is left to the code, as any other.
+          if (!SkipTo(lineComment_)) return;
+          if (IsLineEnd(s_[p_])) {
+            state = State::Code;
+          } else {
+            Step();
+          }
+          break;
+        case State::BlockComment:
+          if (!SkipTo(open_ == '(' ? parenComment_ : slashComment_)) {
+            visitor_.Finding({Lexical::UnclosedComment, start_});
+            return;
+          }
+          if (s_[p_] == '*' && At(p_ + 1) == close_) {
+            p_ += 2;
+            if (--depth_ == 0) state = State::Code;
+          } else if (options_.nestedComments && s_[p_] == open_ && At(p_ + 1) == '*') {
+            p_ += 2;
+            ++depth_;
+          } else {
+            Step();
+          }
+          break;
+        case State::String:
+          // A string ends at its quote; one still open at its line's end is reported, and the
+          // line end is left to the code, so scanning resumes on the next line.
+          if (!SkipTo(quote_ == '\'' ? single_ : double_) || IsLineEnd(s_[p_])) {
+            visitor_.Finding({Lexical::UnclosedString, start_});
+            state = State::Code;
+          } else if (s_[p_] == quote_) {
+            ++p_;
+            state = State::Code;
+          } else {
+            if (s_[p_] == '$' && p_ + 1 < s_.size() && !IsLineEnd(s_[p_ + 1])) ++p_;
+            Step();
+          }
+          break;
+        case State::Pragma:
+          // The host ends a pragma at its first `}`, quotes or not.
+          if (!SkipTo(pragma_)) {
+            visitor_.Finding({Lexical::UnclosedPragma, start_});
+            return;
+          }
+          if (s_[p_] == '}') {
+            visitor_.Pragma({start_, s_.substr(textStart_, p_ - textStart_)});
+            ++p_;
+            state = State::Code;
+          } else {
+            Step();
+          }
+          break;
       }
     }
-    return std::move(scan_);
   }
 
  private:
   char At(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
   SourcePosition Here() const { return {p_, line_, p_ - lineStart_ + 1}; }
+
+  // On to the next byte the state must look at; false at the end of the source.
+  bool SkipTo(const Stops& stops) {
+    blocks::Lines lines;
+    const char* begin = s_.data();
+    p_ = static_cast<std::size_t>(skip_(begin + p_, begin + s_.size(), stops, lines) - begin);
+    if (lines.count != 0) {
+      line_ += lines.count;
+      lineStart_ = static_cast<std::size_t>(lines.lastStart - begin);
+    }
+    return p_ < s_.size();
+  }
 
   // One character: a double-byte one whole. The CR of a CR LF is not a line end of its own.
   void Step() {
@@ -47,69 +166,47 @@ class Scanner {
     ++p_;
   }
 
-  // Opened by `open` `star`, closed by `star` `close`.
-  void BlockComment(char open, char star, char close) {
-    const SourcePosition start = Here();
-    p_ += 2;
-    std::size_t depth = 1;
-    while (p_ < s_.size()) {
-      if (s_[p_] == star && At(p_ + 1) == close) {
-        p_ += 2;
-        if (--depth == 0) return;
-      } else if (options_.nestedComments && s_[p_] == open && At(p_ + 1) == star) {
-        p_ += 2;
-        ++depth;
-      } else {
-        Step();
-      }
-    }
-    scan_.findings.push_back({Lexical::UnclosedComment, start});
-  }
-
-  // A string ends at its quote; one still open at its line's end is reported, and the line end
-  // is left to the caller so scanning resumes on the next line.
-  void String(char quote) {
-    const SourcePosition start = Here();
-    ++p_;
-    while (p_ < s_.size() && !IsLineEnd(s_[p_])) {
-      if (s_[p_] == quote) {
-        ++p_;
-        return;
-      }
-      if (s_[p_] == '$' && p_ + 1 < s_.size() && !IsLineEnd(s_[p_ + 1])) ++p_;
-      Step();
-    }
-    scan_.findings.push_back({Lexical::UnclosedString, start});
-  }
-
-  // The host ends a pragma at its first `}`, quotes or not.
-  void Pragma() {
-    const SourcePosition start = Here();
-    ++p_;
-    const std::size_t textStart = p_;
-    while (p_ < s_.size()) {
-      if (s_[p_] == '}') {
-        scan_.pragmas.push_back({start, s_.substr(textStart, p_ - textStart)});
-        ++p_;
-        return;
-      }
-      Step();
-    }
-    scan_.findings.push_back({Lexical::UnclosedPragma, start});
-  }
-
   std::string_view s_;
   const ScanOptions& options_;
+  blocks::Skip skip_;
+  ScanVisitor& visitor_;
+  Stops code_, lineComment_, parenComment_, slashComment_, single_, double_, pragma_;
   std::size_t p_ = 0;
   std::size_t line_ = 1;
   std::size_t lineStart_ = 0;
-  SourceScan scan_;
+  // What the current comment, string or pragma began with.
+  SourcePosition start_{};
+  char open_ = 0, close_ = 0, quote_ = 0;
+  std::size_t depth_ = 0, textStart_ = 0;
+};
+
+// Both lists in source order.
+class Collect final : public ScanVisitor {
+ public:
+  void Pragma(const SourcePragma& pragma) override { scan.pragmas.push_back(pragma); }
+  void Finding(const LexicalFinding& finding) override { scan.findings.push_back(finding); }
+  SourceScan scan;
 };
 
 }  // namespace
 
-SourceScan ScanSource(std::string_view source, const ScanOptions& options) {
-  return Scanner(source, options).Run();
+void ScanSource(std::string_view source, const ScanOptions& options, ScanVisitor& visitor) {
+  Scanner(source, options, blocks::kSkipBest, visitor).Run();
 }
 
+SourceScan ScanSource(std::string_view source, const ScanOptions& options) {
+  Collect collect;
+  ScanSource(source, options, collect);
+  return std::move(collect.scan);
+}
+
+namespace blocks {
+
+SourceScan ScanSourceWith(std::string_view source, const ScanOptions& options, Skip skip) {
+  Collect collect;
+  Scanner(source, options, skip, collect).Run();
+  return std::move(collect.scan);
+}
+
+}  // namespace blocks
 }  // namespace plchook::lint

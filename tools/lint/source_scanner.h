@@ -49,6 +49,15 @@ struct SourceScan {
   std::vector<LexicalFinding> findings;
 };
 
+// What a scan finds, told as it finds it: in source order, pragmas and findings interleaved.
+class ScanVisitor {
+ public:
+  virtual ~ScanVisitor() = default;
+  virtual void Pragma(const SourcePragma& pragma) = 0;
+  virtual void Finding(const LexicalFinding& finding) = 0;
+};
+void ScanSource(std::string_view source, const ScanOptions& options, ScanVisitor& visitor);
+
 // The pragmas of IEC 61131-3 source text outside comments `(* *)`, `/* */`, `// ...` and string
 // literals `'...'`, `"..."` (with `$` escapes), and everything that was left open.
 SourceScan ScanSource(std::string_view source, const ScanOptions& options = {});

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands.h"
@@ -61,7 +63,7 @@ class WindowsFiles final : public lint::SourceFiles {
            ":" + std::to_string(info.nFileIndexLow);
   }
 
-  bool Read(const std::string& path, std::string& content, std::string& reason) override {
+  bool Read(const std::string& path, lint::SourceText& content, std::string& reason) override {
     // Listings do not tell a pipe (Wine shows Unix ones) from a file; its handle does.
     if (path != "-") {
       const plchook::FileHandle probe(
@@ -74,7 +76,7 @@ class WindowsFiles final : public lint::SourceFiles {
       }
     }
     try {
-      content = path == "-" ? ReadStandardInput() : ReadWholeFile(path);
+      content.Buffer() = path == "-" ? ReadStandardInput() : ReadWholeFile(path);
       return true;
     } catch (const Error& e) {
       // ReadWholeFile names the file itself; the lint run does that.
@@ -87,22 +89,46 @@ class WindowsFiles final : public lint::SourceFiles {
 
 void Complain(const std::string& text) { PrintError("plchook-host: %s\n", text.c_str()); }
 
-void WriteOutput(const std::string& report, const std::string& output) {
-  if (output.empty()) {
-    Write(stdout, report);
-    return;
+// The report as it is made: to standard output, or to the file, made with its first piece (after
+// the walk has listed the sources, so it is never one of them).
+class ReportFile {
+ public:
+  explicit ReportFile(const std::string& output) : output_(output) {}
+  bool Write(std::string_view piece) {
+    if (output_.empty()) {
+      plchook_host::Write(stdout, piece);
+      return true;
+    }
+    if (!file_) {
+      file_.reset(::CreateFileW(Utf8ToWide(output_).c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!file_) return Failed();
+    }
+    DWORD written = 0;
+    if (!::WriteFile(file_.get(), piece.data(), static_cast<DWORD>(piece.size()), &written,
+                     nullptr) ||
+        written != piece.size()) {
+      return Failed();
+    }
+    return true;
   }
-  const plchook::FileHandle file(::CreateFileW(Utf8ToWide(output).c_str(), GENERIC_WRITE, 0,
-                                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                               nullptr));
-  DWORD written = 0;
-  if (!file ||
-      !::WriteFile(file.get(), report.data(), static_cast<DWORD>(report.size()), &written,
-                   nullptr) ||
-      written != report.size()) {
-    throw Error("cannot write " + lint::DisplayName(output) + ": " + ErrorText(::GetLastError()));
+  // An empty report still makes its file.
+  void Close(bool written) {
+    if (written && !output_.empty() && !file_) written = Write({});
+    if (!written) {
+      throw Error("cannot write " + lint::DisplayName(output_) + ": " + ErrorText(error_));
+    }
   }
-}
+
+ private:
+  bool Failed() {
+    error_ = ::GetLastError();
+    return false;
+  }
+  std::string output_;
+  plchook::FileHandle file_;
+  DWORD error_ = 0;
+};
 
 }  // namespace
 
@@ -135,14 +161,20 @@ int RunLint(Invocation& call) {
   if (!wrong.empty()) Usage(call, wrong);
   lint::LintContext context{HookCheck(call.dll), AnsiToUtf8, AnsiScanOptions()};
   context.scan.nestedComments = args.nestedComments;
-  lint::LintResult result;
-  WindowsFiles files;
-  lint::LintPaths(args, context, files, result, Complain);
+  // One file at a time: the DLL is any hook DLL, loaded as the host loads it, and the host calls
+  // its check from one thread.
+  args.jobs = 1;
   const std::string dll = call.dll.LoadedPath();
   const lint::ToolInfo tool{"plchook-host", ToolVersion(), dll.substr(dll.find_last_of("\\/") + 1),
                             call.dll.Version()};
-  WriteOutput(lint::WriteReport(args.format, result, AnsiToUtf8, tool), args.output);
-  return lint::ExitStatus(result);
+  ReportFile file(args.output);
+  lint::ReportOut report([&](std::string_view piece) { return file.Write(piece); });
+  const std::unique_ptr<lint::ReportWriter> writer = args.format.make(report, context.toUtf8, tool);
+  WindowsFiles files;
+  const lint::LintTotals totals = lint::LintPaths(args, context, files, *writer, Complain);
+  writer->Finish(totals);
+  file.Close(report.Flush());
+  return lint::ExitStatus(totals);
 }
 
 }  // namespace plchook_host

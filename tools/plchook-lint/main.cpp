@@ -1,13 +1,21 @@
 // plchook-lint: the lint of plchook-host for machines without Windows or Wine. The DLL's own pragma
 // check is built in, folding as the DLL folds under the ANSI code page given by --codepage.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "codepage.h"
@@ -25,7 +33,7 @@ constexpr int kExitOk = 0, kExitErrors = 2;
 
 const char kUsage[] =
     "usage: plchook-lint [--codepage N] [--format FORMAT] [--output FILE] [--nested-comments]\n"
-    "                    [--extensions LIST] PATH...";
+    "                    [--extensions LIST] [--jobs N] PATH...";
 
 void Complain(const std::string& text) { std::fprintf(stderr, "plchook-lint: %s\n", text.c_str()); }
 
@@ -68,33 +76,86 @@ class PosixFiles final : public lint::SourceFiles {
     return std::to_string(s.st_dev) + ":" + std::to_string(s.st_ino);
   }
 
-  bool Read(const std::string& path, std::string& content, std::string& reason) override {
-    if (path != "-" && IsDirectory(path)) {
-      reason = "it is a directory";
-      return false;
-    }
-    std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+  bool Read(const std::string& path, lint::SourceText& content, std::string& reason) override {
+    if (path == "-") return ReadStream(STDIN_FILENO, content.Buffer(), reason);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
       // Worded as plchook-host words it, so that both report the same.
       reason = errno == ENOENT ? "no such file" : std::strerror(errno);
       return false;
     }
+    struct stat s;
+    bool ok = ::fstat(fd, &s) == 0;
+    if (ok && S_ISDIR(s.st_mode)) {
+      reason = "it is a directory";
+      ok = false;
+    } else if (!ok) {
+      reason = std::strerror(errno);
+    } else if (!S_ISREG(s.st_mode)) {
+      // Named as a path of its own: a pipe, say, read as it comes.
+      ok = ReadStream(fd, content.Buffer(), reason);
+    } else {
+      ok = ReadRegular(fd, static_cast<std::size_t>(s.st_size), content, reason);
+    }
+    ::close(fd);
+    return ok;
+  }
+
+ private:
+  // Large files are mapped, whole and at once; small ones read into the worker's buffer, which
+  // costs less than a mapping and its unmapping.
+  static bool ReadRegular(int fd, std::size_t size, lint::SourceText& content,
+                          std::string& reason) {
+    constexpr std::size_t kMapFrom = 1 << 20;
+    if (size >= kMapFrom) {
+      void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (map != MAP_FAILED) {
+        content.Map(static_cast<const char*>(map), size,
+                    [](const char* data, std::size_t n) { ::munmap(const_cast<char*>(data), n); });
+        return true;
+      }
+    }
+    std::string& buffer = content.Buffer();
+    buffer.resize(size);
+    std::size_t got = 0;
+    while (got < size) {
+      const ssize_t n = ::read(fd, buffer.data() + got, size - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        reason = std::strerror(errno);
+        return false;
+      }
+      if (n == 0) break;  // shorter than it was: what there is
+      got += static_cast<std::size_t>(n);
+    }
+    buffer.resize(got);
+    // Longer than it was: the rest as it comes.
+    return got < size || ReadStream(fd, buffer, reason);
+  }
+
+  static bool ReadStream(int fd, std::string& content, std::string& reason) {
     char buffer[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    if (failed) reason = std::strerror(errno);
-    if (file != stdin) std::fclose(file);
-    return !failed;
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        reason = std::strerror(errno);
+        return false;
+      }
+      if (n == 0) return true;
+      content.append(buffer, static_cast<std::size_t>(n));
+    }
   }
 };
 
-bool WriteAll(const std::string& report, const std::string& output) {
-  std::FILE* file = output.empty() ? stdout : std::fopen(output.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(report.data(), 1, report.size(), file) == report.size();
-  const bool closed = file == stdout ? std::fflush(file) == 0 : std::fclose(file) == 0;
-  return written && closed;
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 int PrintHelp() {
@@ -112,6 +173,8 @@ int PrintHelp() {
       "  --nested-comments  block comments nest, each kind within itself\n"
       "  --extensions LIST  the extensions a folder is searched for, comma-separated\n"
       "                     (default st,il,exp,iec; any case)\n"
+      "  --jobs N           files linted at once (default: one a processor); the report is\n"
+      "                     the same for every N\n"
       "  --version          the version of plchook-lint\n\n"
       "exit status: 0 no findings, 1 findings, 2 a file could not be read or bad arguments\n\n"
       "examples:\n  plchook-lint examples/parameters.st\n"
@@ -134,14 +197,23 @@ int main(int argc, char** argv) {
     }
   }
   lint::LintArguments parsed;
-  const std::string wrong = lint::ParseLintArguments(args, {"--codepage"}, parsed);
+  const std::string wrong = lint::ParseLintArguments(args, {"--codepage", "--jobs"}, parsed);
   if (!wrong.empty()) return UsageError(wrong);
   unsigned number = 1252;
+  parsed.jobs = std::max(1u, std::thread::hardware_concurrency());
   for (const auto& [name, value] : parsed.extra) {
-    if (value != "1252" && value != "932") {
+    if (name == "--jobs") {
+      char* end = nullptr;
+      const unsigned long jobs = std::strtoul(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || value[0] == '-' || jobs == 0 || jobs > 1024) {
+        return UsageError("--jobs is a number from 1 to 1024, not '" + value + "'");
+      }
+      parsed.jobs = static_cast<unsigned>(jobs);
+    } else if (value != "1252" && value != "932") {
       return UsageError("--codepage is 1252 or 932, not '" + value + "'");
+    } else {
+      number = value == "932" ? 932u : 1252u;
     }
-    number = value == "932" ? 932u : 1252u;
   }
   const codepages::CodePage& codePage = *codepages::Find(number);
 
@@ -159,15 +231,41 @@ int main(int argc, char** argv) {
     }
   }
 
-  PosixFiles files;
-  lint::LintResult result;
-  lint::LintPaths(parsed, context, files, result, Complain);
+  // The report file is made when its first piece is written: after the walk has listed the
+  // sources, so that it is never one of them.
+  int out = parsed.output.empty() ? STDOUT_FILENO : -1;
+  int writeError = 0;
+  lint::ReportOut report([&](std::string_view piece) {
+    if (out < 0) {
+      out = ::open(parsed.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
+    if (out < 0 || !WriteAll(out, piece)) {
+      writeError = errno;
+      return false;
+    }
+    return true;
+  });
   const lint::ToolInfo tool{"plchook-lint", PLCHOOK_VERSION, "", ""};
-  if (!WriteAll(lint::WriteReport(parsed.format, result, context.toUtf8, tool), parsed.output)) {
+  const std::unique_ptr<lint::ReportWriter> writer =
+      parsed.format.make(report, context.toUtf8, tool);
+  PosixFiles files;
+  const lint::LintTotals totals = lint::LintPaths(parsed, context, files, *writer, Complain);
+  writer->Finish(totals);
+  bool written = report.Flush();
+  if (written && out < 0) {  // an empty report: the file is made all the same
+    out = ::open(parsed.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    written = out >= 0;
+    if (!written) writeError = errno;
+  }
+  if (out >= 0 && out != STDOUT_FILENO && ::close(out) != 0 && written) {
+    writeError = errno;
+    written = false;
+  }
+  if (!written) {
     Complain("cannot write " +
              (parsed.output.empty() ? "the report" : lint::DisplayName(parsed.output)) + ": " +
-             std::strerror(errno));
+             std::strerror(writeError));
     return kExitErrors;
   }
-  return lint::ExitStatus(result);
+  return lint::ExitStatus(totals);
 }
