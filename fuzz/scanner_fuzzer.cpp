@@ -53,9 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size > 0) std::memcpy(copy.get(), data, size);
   const std::string_view source(copy.get(), size);
   plchook::lint::ScanOptions plain, nested = plain, doubleByte = kDoubleByte,
-                                     nestedDoubleByte = kDoubleByte;
+                                    nestedDoubleByte = kDoubleByte;
   nested.nestedComments = nestedDoubleByte.nestedComments = true;
-  for (const plchook::lint::ScanOptions* options : {&plain, &nested, &doubleByte, &nestedDoubleByte}) {
+  for (const plchook::lint::ScanOptions* options :
+       {&plain, &nested, &doubleByte, &nestedDoubleByte}) {
     const plchook::lint::SourceScan expected = plchook_test::ReferenceScan(source, *options);
     for (const blocks::Skip skip :
          {blocks::Skip(blocks::SkipPlain), blocks::kSkipSse2, blocks::kSkipAvx2}) {

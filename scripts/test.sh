@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build-presets.sh
+# The sources as .clang-format has them (scripts/check-format.sh --fix formats them).
+scripts/check-format.sh
 
 ctest --preset native -j 4
 # The MSVC-mode DLL's export table against the MinGW DLL's.

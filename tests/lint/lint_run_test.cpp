@@ -52,7 +52,10 @@ class MemoryFiles final : public lint::SourceFiles {
     return true;
   }
 
-  std::string FolderIdentity(const std::string& folder) override { return Real(folder); }
+  std::string Identity(const std::string& path) override {
+    const std::string real = Real(path);
+    return folders.count(real) != 0 || sources.count(real) != 0 ? real : std::string();
+  }
 
   bool Read(const std::string& path, lint::SourceText& content, std::string& reason) override {
     read.push_back(path);
@@ -83,10 +86,12 @@ class MemoryFiles final : public lint::SourceFiles {
 std::vector<std::string> complaints;
 void Collect(const std::string& text) { complaints.push_back(text); }
 
-lint::LintResult LintTree(MemoryFiles& files, const std::vector<std::string>& paths) {
+lint::LintResult LintTree(MemoryFiles& files, const std::vector<std::string>& paths,
+                          const std::string& output = "") {
   complaints.clear();
   lint::LintArguments args;
   args.paths = paths;
+  args.output = output;
   const lint::LintContext context{
       plchook::pragma::CheckPragma, [](std::string_view s) { return std::string(s); }, {}};
   lint::LintResult result;
@@ -122,6 +127,40 @@ TEST(LintPaths, NamesWhatIsNoRegularFile) {
   EXPECT_EQ(complaints, (std::vector<std::string>{"cannot read r/fifo.st: not a regular file (a "
                                                   "pipe, socket or device), so not opened"}));
   EXPECT_EQ(lint::ExitStatus(result), 2);
+}
+
+// A report written as it goes would overwrite a source named as its output before that source is
+// read: nothing is read then, and the run is refused. An output that is no source is written.
+TEST(LintPaths, RefusesAnOutputThatIsASource) {
+  const struct {
+    const char* what;
+    const char* output;
+    bool refused;
+  } cases[] = {
+      {"the source itself", "r/b.st", true},
+      {"the source through a linked folder", "r/there/c.st", true},
+      {"a file that is no source", "report.txt", false},
+      {"a file that does not exist yet", "new.sarif", false},
+  };
+  for (const auto& c : cases) {
+    MemoryFiles files;
+    files.folders = {"r", "elsewhere"};
+    files.sources = {{"r/a.st", "{a}"},
+                     {"r/b.st", "{b}"},
+                     {"elsewhere/c.st", "{c}"},
+                     {"report.txt", "old report"}};
+    files.links = {{"r/there", "elsewhere"}};
+    const lint::LintResult result = LintTree(files, {"r"}, c.output);
+    if (c.refused) {
+      EXPECT_TRUE(files.read.empty()) << c.what;
+      ASSERT_EQ(complaints.size(), 1u) << c.what;
+      EXPECT_NE(complaints[0].find("would overwrite the source"), std::string::npos) << c.what;
+      EXPECT_EQ(lint::ExitStatus(result), 2) << c.what;
+    } else {
+      EXPECT_EQ(files.read.size(), 3u) << c.what;
+      EXPECT_TRUE(complaints.empty()) << c.what;
+    }
+  }
 }
 
 // Each error on one line, with the name as the reports write it.

@@ -15,7 +15,8 @@ inline bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
 class ReferenceScanner {
  public:
-  ReferenceScanner(std::string_view source, const plchook::lint::ScanOptions& options) : s_(source), options_(options) {}
+  ReferenceScanner(std::string_view source, const plchook::lint::ScanOptions& options)
+      : s_(source), options_(options) {}
 
   plchook::lint::SourceScan Run() {
     while (p_ < s_.size()) {

@@ -53,8 +53,8 @@ TEST(SourceBlocks, SkipsStopWhereThePlainLoopStops) {
         for (const Variant& v : WideSkips()) {
           for (const blocks::Stops* set : {&stops, &high}) {
             EXPECT_EQ(SkipOnce(v.skip, text, *set), SkipOnce(blocks::SkipPlain, text, *set))
-                << v.name << ", " << length << " bytes, " << static_cast<int>(stop) << " at "
-                << at << (set == &high ? ", bytes above 127" : "");
+                << v.name << ", " << length << " bytes, " << static_cast<int>(stop) << " at " << at
+                << (set == &high ? ", bytes above 127" : "");
           }
         }
       }
@@ -84,9 +84,8 @@ std::string Describe(const plchook::lint::SourceScan& scan) {
            std::to_string(p.at.column) + " {" + std::string(p.text) + "}\n";
   }
   for (const auto& f : scan.findings) {
-    out += "open " + std::to_string(static_cast<int>(f.kind)) + " " +
-           std::to_string(f.at.offset) + " " + std::to_string(f.at.line) + ":" +
-           std::to_string(f.at.column) + "\n";
+    out += "open " + std::to_string(static_cast<int>(f.kind)) + " " + std::to_string(f.at.offset) +
+           " " + std::to_string(f.at.line) + ":" + std::to_string(f.at.column) + "\n";
   }
   return out;
 }
@@ -106,9 +105,27 @@ ScanOptions Cp932() {
 // Texts of every delimiter and lead byte, with runs of plain text long enough to be passed over
 // in blocks, scanned by every skip and by the byte-at-a-time scanner, guarded at their end.
 TEST(SourceBlocks, ScannerFindsWhatTheByteScannerFinds) {
-  const std::string_view pieces[] = {"(*", "*)", "/*", "*/", "//", "'", "\"", "$", "{", "}",
-                                     "\n", "\r", "\r\n", "\x83", "\x83}", "\x81'", "(", "/",
-                                     "*", "abcdefghijklmnopq", "0123456789012345678901234567890"};
+  const std::string_view pieces[] = {"(*",
+                                     "*)",
+                                     "/*",
+                                     "*/",
+                                     "//",
+                                     "'",
+                                     "\"",
+                                     "$",
+                                     "{",
+                                     "}",
+                                     "\n",
+                                     "\r",
+                                     "\r\n",
+                                     "\x83",
+                                     "\x83}",
+                                     "\x81'",
+                                     "(",
+                                     "/",
+                                     "*",
+                                     "abcdefghijklmnopq",
+                                     "0123456789012345678901234567890"};
   std::uint32_t state = 61131;
   const auto next = [&] {
     state = state * 1103515245u + 12345u;

@@ -81,6 +81,8 @@ struct LintTotals {
   std::size_t pragmas = 0;
   std::size_t findings = 0;
   std::vector<FileError> errors;
+  // Nothing was linted and no report may be written (the report would overwrite a source).
+  bool refused = false;
 
   void Count(const LintResult& part);
 };

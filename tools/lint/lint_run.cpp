@@ -66,8 +66,7 @@ struct Walk {
 
   void Collect(const std::string& folder) {
     // A folder met again through a link has been walked: so a loop of links ends.
-    if (const std::string id = files.FolderIdentity(folder);
-        !id.empty() && !walked.insert(id).second) {
+    if (const std::string id = files.Identity(folder); !id.empty() && !walked.insert(id).second) {
       return;
     }
     FolderListing listing;
@@ -145,7 +144,11 @@ struct Worker {
     } else {
       LintSource(item.path == "-" ? "<stdin>" : item.path, source->View(), context, *part, scratch);
     }
-    source->Release();
+    if (!source->Release()) {
+      part = std::make_unique<LintResult>();
+      part->errors.push_back({item.path, "cannot read " + DisplayName(item.path) +
+                                             ": it was cut short while it was read"});
+    }
     return part;
   }
 };
@@ -186,6 +189,20 @@ LintTotals LintPaths(const LintArguments& args, const LintContext& context, Sour
                      ReportWriter& report, void (*complain)(const std::string& reason)) {
   std::vector<Item> items = MakeItems(args, files);
   LintTotals totals;
+  if (const std::string output = args.output.empty() ? "" : files.Identity(args.output);
+      !output.empty()) {
+    for (const Item& item : items) {
+      if (item.error.empty() && item.path != "-" && files.Identity(item.path) == output) {
+        const std::string reason = "the report " + DisplayName(args.output) +
+                                   " would overwrite the source " + DisplayName(item.path) +
+                                   ": give --output another file";
+        complain(reason);
+        totals.errors.push_back({item.path, reason});
+        totals.refused = true;
+        return totals;
+      }
+    }
+  }
   // Each part goes on in the run's order; a filter of findings would stand here, before both.
   const auto take = [&](const LintResult& part) {
     for (const FileError& error : part.errors) complain(error.reason);
@@ -259,7 +276,8 @@ class Collector final : public ReportWriter {
 void LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                LintResult& result, void (*complain)(const std::string& reason)) {
   Collector collector(result);
-  LintPaths(args, context, files, collector, complain);
+  const LintTotals totals = LintPaths(args, context, files, collector, complain);
+  if (totals.refused) result.errors = totals.errors;
 }
 
 }  // namespace plchook::lint

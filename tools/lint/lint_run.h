@@ -2,6 +2,7 @@
 #define PLCHOOK_LINT_LINT_RUN_H
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,30 +54,56 @@ class SourceText {
   ~SourceText() { Release(); }
 
   std::string_view View() const {
-    return mapped_ != nullptr ? std::string_view(mapped_, size_) : read_;
+    if (mapped_ != nullptr) return std::string_view(mapped_, mappedSize_);
+    return inRoom_ ? std::string_view(room_.get(), roomSize_) : std::string_view(read_);
   }
   // The bytes as read: View() is them (its capacity is kept from one file to the next).
   std::string& Buffer() {
     Release();
+    inRoom_ = false;
+    read_.clear();
     return read_;
   }
-  void Map(const char* data, std::size_t size, void (*unmap)(const char*, std::size_t)) {
+  // Room for a file of `size` bytes, not zeroed first (a large file would pay for that), kept
+  // from one file to the next; View() is its first Fill() bytes.
+  char* Room(std::size_t size) {
+    Release();
+    if (size > roomCapacity_) {
+      room_.reset(new char[size]);
+      roomCapacity_ = size;
+    }
+    inRoom_ = true;
+    roomSize_ = 0;
+    return room_.get();
+  }
+  void Fill(std::size_t size) { roomSize_ = size; }
+  // A mapping, which `unmap` ends; it says whether every byte was there to the end.
+  void Map(const char* data, std::size_t size, bool (*unmap)(const char*, std::size_t)) {
     Release();
     mapped_ = data;
-    size_ = size;
+    mappedSize_ = size;
     unmap_ = unmap;
   }
-  void Release() {
-    if (mapped_ != nullptr) unmap_(mapped_, size_);
+  // Drops the bytes. False when a mapped file was cut short while it was read: what View() gave
+  // then was not the file.
+  bool Release() {
+    bool intact = true;
+    if (mapped_ != nullptr) intact = unmap_(mapped_, mappedSize_);
     mapped_ = nullptr;
     read_.clear();
+    roomSize_ = 0;
+    return intact;
   }
 
  private:
-  std::string read_;
   const char* mapped_ = nullptr;
-  std::size_t size_ = 0;
-  void (*unmap_)(const char*, std::size_t) = nullptr;
+  std::size_t mappedSize_ = 0;
+  bool (*unmap_)(const char*, std::size_t) = nullptr;
+  std::string read_;
+  std::unique_ptr<char[]> room_;
+  std::size_t roomCapacity_ = 0;
+  std::size_t roomSize_ = 0;
+  bool inRoom_ = false;
 };
 
 // What the platform provides to a lint run. With more than one job, Read is called from several
@@ -87,9 +114,9 @@ class SourceFiles {
   virtual bool IsDirectory(const std::string& path) = 0;
   // The names in `folder`, in any order. False with the reason when it cannot be listed.
   virtual bool List(const std::string& folder, FolderListing& listing, std::string& reason) = 0;
-  // What tells one real folder from every other (a link and its target alike); empty when the
-  // platform cannot tell.
-  virtual std::string FolderIdentity(const std::string& folder) = 0;
+  // What tells one real file or folder from every other (a link and its target alike); empty
+  // when it does not exist or the platform cannot tell.
+  virtual std::string Identity(const std::string& path) = 0;
   // The whole file, or standard input for "-". False with the reason when it cannot be read.
   virtual bool Read(const std::string& path, SourceText& content, std::string& reason) = 0;
 };
@@ -101,7 +128,9 @@ class SourceFiles {
 // source the lint cannot check (LintSource), and the rest is still checked. With `args.jobs` above
 // one, files are linted on that many threads (the check and the conversions must allow it); each
 // file's findings and errors still go to `report`, and to `complain`, in the order one thread
-// takes. Returns the run's counts and errors.
+// takes. When `args.output` is one of the sources, nothing is linted: the report, written as it
+// goes, would overwrite that source before it is read; the result is `refused`, told to
+// `complain`, and the caller writes no report. Returns the run's counts and errors.
 LintTotals LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                      ReportWriter& report, void (*complain)(const std::string& reason));
 

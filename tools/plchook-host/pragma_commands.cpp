@@ -52,9 +52,9 @@ class WindowsFiles final : public lint::SourceFiles {
     return true;
   }
 
-  std::string FolderIdentity(const std::string& folder) override {
+  std::string Identity(const std::string& path) override {
     const plchook::FileHandle handle(
-        ::CreateFileW(Utf8ToWide(folder).c_str(), FILE_READ_ATTRIBUTES,
+        ::CreateFileW(Utf8ToWide(path).c_str(), FILE_READ_ATTRIBUTES,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION info;
@@ -172,6 +172,7 @@ int RunLint(Invocation& call) {
   const std::unique_ptr<lint::ReportWriter> writer = args.format.make(report, context.toUtf8, tool);
   WindowsFiles files;
   const lint::LintTotals totals = lint::LintPaths(args, context, files, *writer, Complain);
+  if (totals.refused) return kExitError;
   writer->Finish(totals);
   file.Close(report.Flush());
   return lint::ExitStatus(totals);

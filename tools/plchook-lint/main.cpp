@@ -1,7 +1,6 @@
 // plchook-lint: the lint of plchook-host for machines without Windows or Wine. The DLL's own pragma
 // check is built in, folding as the DLL folds under the ANSI code page given by --codepage.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include "codepage.h"
 #include "lint.h"
 #include "lint_run.h"
+#include "mapped_source.h"
 #include "pragma/checker.h"
 #include "report_writers.h"
 
@@ -70,9 +70,9 @@ class PosixFiles final : public lint::SourceFiles {
     return !error;
   }
 
-  std::string FolderIdentity(const std::string& folder) override {
+  std::string Identity(const std::string& path) override {
     struct stat s;
-    if (::stat(folder.c_str(), &s) != 0) return {};
+    if (::stat(path.c_str(), &s) != 0) return {};
     return std::to_string(s.st_dev) + ":" + std::to_string(s.st_ino);
   }
 
@@ -107,19 +107,11 @@ class PosixFiles final : public lint::SourceFiles {
   static bool ReadRegular(int fd, std::size_t size, lint::SourceText& content,
                           std::string& reason) {
     constexpr std::size_t kMapFrom = 1 << 20;
-    if (size >= kMapFrom) {
-      void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      if (map != MAP_FAILED) {
-        content.Map(static_cast<const char*>(map), size,
-                    [](const char* data, std::size_t n) { ::munmap(const_cast<char*>(data), n); });
-        return true;
-      }
-    }
-    std::string& buffer = content.Buffer();
-    buffer.resize(size);
+    if (size >= kMapFrom && lint::MapSource(fd, size, content)) return true;
+    char* room = content.Room(size);
     std::size_t got = 0;
     while (got < size) {
-      const ssize_t n = ::read(fd, buffer.data() + got, size - got);
+      const ssize_t n = ::read(fd, room + got, size - got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         reason = std::strerror(errno);
@@ -128,9 +120,23 @@ class PosixFiles final : public lint::SourceFiles {
       if (n == 0) break;  // shorter than it was: what there is
       got += static_cast<std::size_t>(n);
     }
-    buffer.resize(got);
-    // Longer than it was: the rest as it comes.
-    return got < size || ReadStream(fd, buffer, reason);
+    content.Fill(got);
+    if (got < size) return true;
+    // Grown since it was measured: the rest as it comes.
+    char more[1 << 12];
+    ssize_t n;
+    do {
+      n = ::read(fd, more, sizeof more);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      if (n < 0) reason = std::strerror(errno);
+      return n == 0;
+    }
+    std::string whole(room, got);
+    whole.append(more, static_cast<std::size_t>(n));
+    std::string& buffer = content.Buffer();
+    buffer.swap(whole);
+    return ReadStream(fd, buffer, reason);
   }
 
   static bool ReadStream(int fd, std::string& content, std::string& reason) {
@@ -187,6 +193,7 @@ int PrintHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lint::InstallMappedSourceHandler();
   std::vector<std::string> args(argv + 1, argv + argc);
   for (const std::string& arg : args) {
     if (arg == "--") break;
@@ -250,6 +257,7 @@ int main(int argc, char** argv) {
       parsed.format.make(report, context.toUtf8, tool);
   PosixFiles files;
   const lint::LintTotals totals = lint::LintPaths(parsed, context, files, *writer, Complain);
+  if (totals.refused) return kExitErrors;
   writer->Finish(totals);
   bool written = report.Flush();
   if (written && out < 0) {  // an empty report: the file is made all the same

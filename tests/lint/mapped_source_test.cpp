@@ -1,0 +1,71 @@
+// A mapped source that another process cuts short while it is linted: the lint reads zeros where
+// the file's pages went and reports the source as cut short, instead of ending with SIGBUS.
+#include "mapped_source.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class ScratchFile {
+ public:
+  explicit ScratchFile(std::size_t size) {
+    char name[] = "/tmp/plchook-mapped-XXXXXX";
+    fd_ = ::mkstemp(name);
+    path_ = name;
+    const std::string bytes(size, 'x');
+    EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(size));
+  }
+  ~ScratchFile() {
+    ::close(fd_);
+    ::unlink(path_.c_str());
+  }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+constexpr std::size_t kSize = 3 << 20;
+
+TEST(MappedSource, CutShortWhileReadIsReportedNotACrash) {
+  plchook::lint::InstallMappedSourceHandler();
+  const struct {
+    const char* what;
+    off_t cutTo;  // -1: left whole
+  } cases[] = {
+      {"left whole", -1},
+      {"cut to nothing", 0},
+      {"cut in the middle of a page", (1 << 20) + 100},
+  };
+  for (const auto& c : cases) {
+    ScratchFile file(kSize);
+    plchook::lint::SourceText text;
+    ASSERT_TRUE(plchook::lint::MapSource(file.fd(), kSize, text)) << c.what;
+    if (c.cutTo >= 0) ASSERT_EQ(::ftruncate(file.fd(), c.cutTo), 0) << c.what;
+    const std::string_view bytes = text.View();
+    ASSERT_EQ(bytes.size(), kSize) << c.what;
+    std::size_t xs = 0;
+    for (char b : bytes) xs += b == 'x';  // every page is touched
+    if (c.cutTo < 0) {
+      EXPECT_EQ(xs, kSize) << c.what;
+      EXPECT_TRUE(text.Release()) << c.what;
+    } else {
+      EXPECT_LE(xs, kSize - 1) << c.what;
+      EXPECT_FALSE(text.Release()) << c.what;
+    }
+  }
+}
+
+// A fault outside any mapped source still ends the program as it would.
+TEST(MappedSourceDeathTest, OtherBusErrorsStayFatal) {
+  plchook::lint::InstallMappedSourceHandler();
+  EXPECT_DEATH(::raise(SIGBUS), "");
+}
+
+}  // namespace
