@@ -26,14 +26,16 @@ set(debug "${WORK}/${NAME}-debug")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${stage}/include" "${debug}")
 
-# objcopy writes the build time into a PE header it rewrites unless told a date.
+# The shipped binaries are the tested ones stripped of the runtime libraries' DWARF: their
+# CodeView record stays and names the PDB by file name, which ships in the debug archive. objcopy
+# writes the build time into a PE header it rewrites unless told a date.
 foreach(binary "${DLL}" "${HOST}")
   get_filename_component(name "${binary}" NAME)
+  get_filename_component(dir "${binary}" DIRECTORY)
+  get_filename_component(base "${binary}" NAME_WLE)
+  file(COPY_FILE "${dir}/${base}.pdb" "${debug}/${base}.pdb")
   run(${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
-      ${OBJCOPY} --only-keep-debug "${binary}" "${debug}/${name}.debug")
-  # The debug link names the file and carries its checksum; objcopy looks for it by this path.
-  run(${CMAKE_COMMAND} -E chdir "${debug}" ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
-      ${OBJCOPY} --strip-all --add-gnu-debuglink=${name}.debug "${binary}" "${stage}/${name}")
+      ${OBJCOPY} --strip-all "${binary}" "${stage}/${name}")
   file(SIZE "${stage}/${name}" size)
   math(EXPR kib "(${size} + 1023) / 1024")
   message(STATUS "${name} as shipped: ${size} bytes (${kib} KiB)")

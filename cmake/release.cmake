@@ -1,7 +1,18 @@
 # The release: the DLL and plchook-host the tests run, stripped, with the README for their reader,
 # the header and the examples in one ZIP, and their debug information in a second one. Made by
 # every build; the size of what ships is printed as a figure, not checked.
-find_program(PLCHOOK_OBJCOPY NAMES ${CMAKE_OBJCOPY} i686-w64-mingw32-objcopy REQUIRED)
+
+# The two shipped binaries get PDBs beside them, named in their CodeView record by file name only,
+# as a debugger looks them up in its symbol path. Paths inside the PDB hang off one fixed folder
+# instead of the build's, so that two builds of a commit give the same bytes.
+foreach(target plchook plchook-host)
+  target_link_options(${target} PRIVATE -Wl,--pdb= -Wl,-Xlink=-pdbaltpath:%_PDB%
+                      -Wl,-Xlink=-pdbsourcepath:C:/plchook)
+  set_property(TARGET ${target} APPEND PROPERTY ADDITIONAL_CLEAN_FILES
+               $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.pdb)
+endforeach()
+
+find_program(PLCHOOK_OBJCOPY NAMES i686-w64-mingw32-objcopy ${CMAKE_OBJCOPY} REQUIRED)
 find_program(PLCHOOK_ZIP NAMES zip REQUIRED)
 
 set(PLCHOOK_RELEASE_NAME plchook-${PROJECT_VERSION}-win32)

@@ -1,6 +1,6 @@
 # Builds the DLL, plchook-host and the release archives from two copies of the sources in two
-# differently named folders at different depths, and requires byte-identical results, with neither
-# folder's path anywhere in a binary or a debug file.
+# differently named folders at different depths, and requires byte-identical results, PDBs
+# included, with neither folder's path anywhere in a binary or a debug file.
 # Run as: cmake -DSOURCE=... -DWORK=... -DGENERATOR=... -DBUILD_TYPE=... -DNAME=...
 #              -P reproducible.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -29,8 +29,7 @@ endforeach()
 
 list(GET clones 0 one)
 list(GET clones 1 two)
-set(outputs plchook.dll plchook-host.exe ${NAME}.zip ${NAME}-debug.zip
-    release/${NAME}-debug/plchook.dll.debug release/${NAME}-debug/plchook-host.exe.debug)
+set(outputs plchook.dll plchook-host.exe plchook.pdb plchook-host.pdb ${NAME}.zip ${NAME}-debug.zip)
 foreach(output IN LISTS outputs)
   file(SHA256 "${one}/build/win32/${output}" a)
   file(SHA256 "${two}/build/win32/${output}" b)
