@@ -12,6 +12,10 @@ foreach(target plchook plchook-host)
                $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.pdb)
 endforeach()
 
+# The version resources carry the commit; windres's dependencies are not scanned.
+set_source_files_properties(version.rc DIRECTORY ${PROJECT_SOURCE_DIR}/tools/plchook-host
+                            PROPERTIES OBJECT_DEPENDS ${PLCHOOK_COMMIT_HEADER})
+
 find_program(PLCHOOK_OBJCOPY NAMES i686-w64-mingw32-objcopy ${CMAKE_OBJCOPY} REQUIRED)
 find_program(PLCHOOK_ZIP NAMES zip REQUIRED)
 
@@ -33,6 +37,7 @@ add_custom_command(
     -DRELEASE_ZIP=${PLCHOOK_RELEASE_ZIP} -DDEBUG_ZIP=${PLCHOOK_DEBUG_ZIP}
     -P ${PROJECT_SOURCE_DIR}/cmake/make_release.cmake
   DEPENDS plchook plchook-host plchook_conform_editor plchook_conform_dialog
+          ${PROJECT_SOURCE_DIR}/LICENSE
           ${PROJECT_SOURCE_DIR}/cmake/make_release.cmake
           ${PROJECT_SOURCE_DIR}/packaging/README.md ${PROJECT_SOURCE_DIR}/packaging/fields.cmake
           ${PROJECT_SOURCE_DIR}/docs/conform.md include/plchook.h include/plchook_hooks.hpp

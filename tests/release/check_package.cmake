@@ -1,7 +1,7 @@
 # Checks the release ZIPs as their reader gets them:
-#  - exactly the expected files, under one folder named after the version;
-#  - the DLL and plchook-host stripped, their version resources carrying the version, and each
-#    the very binary the tests ran, stripped;
+#  - exactly the expected files, under one folder named after the version, LICENSE in both;
+#  - the DLL and plchook-host stripped, their version resources carrying the version, the source
+#    commit and the licence, and each the very binary the tests ran, stripped;
 #  - each binary's CodeView record names its PDB in the debug archive by file name only, with
 #    that PDB's GUID and age, and llvm-symbolizer turns the address of HDllCheckPragma into its
 #    function and source line through the shipped PDB;
@@ -40,10 +40,17 @@ list(SORT top)
 if(NOT top STREQUAL "${NAME};${NAME}-debug")
   message(FATAL_ERROR "the archives' top folders are ${top}, expected ${NAME} and ${NAME}-debug")
 endif()
-expect_files("${pkg}" README.md CONFORM.md SHA256SUMS plchook.dll plchook-host.exe
+expect_files("${pkg}" README.md CONFORM.md LICENSE SHA256SUMS plchook.dll plchook-host.exe
              include/plchook.h include/plchook_hooks.hpp conform/notepad.exe
              conform/ParameterManager.dll ${EXAMPLES})
-expect_files("${dbg}" SHA256SUMS plchook.pdb plchook-host.pdb)
+expect_files("${dbg}" LICENSE SHA256SUMS plchook.pdb plchook-host.pdb)
+file(READ "${CMAKE_CURRENT_LIST_DIR}/../../LICENSE" licence)
+foreach(tree "${pkg}" "${dbg}")
+  file(READ "${tree}/LICENSE" shipped)
+  if(NOT shipped STREQUAL licence OR NOT licence MATCHES "^MIT License\n")
+    message(FATAL_ERROR "${tree}/LICENSE is not the repository's MIT licence")
+  endif()
+endforeach()
 
 foreach(tested "${DLL}" "${HOST}")
   get_filename_component(name "${tested}" NAME)
@@ -95,15 +102,19 @@ foreach(tested "${DLL}" "${HOST}")
                         "age ${pdb_age}")
   endif()
 
-  # FileVersion and ProductVersion of the version resource, in its UTF-16 strings.
+  # FileVersion, ProductVersion with the commit, and the licence, in the resource's UTF-16.
   string(REPLACE "." "\\." version_pattern "${VERSION}")
   file(STRINGS "${pkg}/${name}" versions ENCODING UTF-16LE REGEX "^${version_pattern}$")
-  list(LENGTH versions count)
-  if(count LESS 2)
-    message(FATAL_ERROR "${name}'s version resource does not carry version ${VERSION}")
+  file(STRINGS "${pkg}/${name}" products ENCODING UTF-16LE
+       REGEX "^${version_pattern} \\(commit ([0-9a-f]+(-dirty)?|unknown)\\)$")
+  file(STRINGS "${pkg}/${name}" copyright ENCODING UTF-16LE REGEX "MIT License")
+  if(NOT versions OR NOT products OR NOT copyright)
+    message(FATAL_ERROR "${name}'s version resource lacks version ${VERSION}, its commit beside "
+                        "the version, or the licence: ${versions} ${products} ${copyright}")
   endif()
   file(SIZE "${pkg}/${name}" size)
-  message(STATUS "${name}: stripped (${size} bytes), the tested binary, ${base}.pdb matches")
+  message(STATUS "${name}: stripped (${size} bytes), the tested binary, ${base}.pdb matches; "
+                 "${products}")
 endforeach()
 
 # A crash address back to a function and line, as the README tells: the module's offset plus its

@@ -16,13 +16,13 @@ set(clones "${WORK}/clone-one/plchook" "${WORK}/clone-two/deeper/plchook-copy")
 file(REMOVE_RECURSE "${WORK}")
 foreach(clone IN LISTS clones)
   file(MAKE_DIRECTORY "${clone}")
-  foreach(part CMakeLists.txt cmake src include tools packaging docs examples)
+  foreach(part CMakeLists.txt LICENSE cmake src include tools packaging docs examples)
     file(COPY "${SOURCE}/${part}" DESTINATION "${clone}")
   endforeach()
   # As a developer builds: the build tree inside the sources.
   run(${CMAKE_COMMAND} -S "${clone}" -B "${clone}/build/win32" -G "${GENERATOR}"
       --toolchain "${clone}/cmake/i686-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
-      -DBUILD_TESTING=OFF)
+      -DBUILD_TESTING=OFF -DPLCHOOK_COMMIT=0123456789abcdef0123456789abcdef01234567)
   run(${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=1700000000
       ${CMAKE_COMMAND} --build "${clone}/build/win32" --target release)
 endforeach()

@@ -13,6 +13,7 @@
 #include "codepage.h"
 #include "lint.h"
 #include "lint_run.h"
+#include "plchook_version.h"
 #include "pragma/checker.h"
 #include "report_writers.h"
 
@@ -112,7 +113,7 @@ int PrintHelp() {
       "  --nested-comments  block comments nest, each kind within itself\n"
       "  --extensions LIST  the extensions a folder is searched for, comma-separated\n"
       "                     (default st,il,exp,iec; any case)\n"
-      "  --version          the version of plchook-lint\n\n"
+      "  --version          the version of plchook-lint and its source commit\n\n"
       "exit status: 0 no findings, 1 findings, 2 a file could not be read or bad arguments\n\n"
       "examples:\n  plchook-lint examples/parameters.st\n"
       "  plchook-lint --format sarif --output lint.sarif src/\n"
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     if (arg == "--") break;
     if (arg == "--help" || arg == "-h") return PrintHelp();
     if (arg == "--version") {
-      std::printf("plchook-lint %s\n", PLCHOOK_VERSION);
+      std::printf("plchook-lint %s\n", PLCHOOK_VERSION_AND_COMMIT);
       return kExitOk;
     }
   }
