@@ -1,4 +1,5 @@
-# Makes the release ZIP and its debug ZIP from the built DLL and plchook-host (see release.cmake).
+# Makes the release ZIP and its debug ZIP from the built DLL and plchook-host (see release.cmake),
+# signing both binaries when SIGN_PKCS12 (with SIGN_PASSWORD_FILE, SIGN_TIMESTAMP_URL) is given.
 # The same inputs give the same bytes: PE time stamps 0, every entry dated by the commit (or
 # SOURCE_DATE_EPOCH), entries sorted, no extra attributes.
 cmake_minimum_required(VERSION 3.25)
@@ -36,6 +37,17 @@ foreach(binary "${DLL}" "${HOST}")
   file(COPY_FILE "${dir}/${base}.pdb" "${debug}/${base}.pdb")
   run(${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
       ${OBJCOPY} --strip-all "${binary}" "${stage}/${name}")
+  if(SIGN_PKCS12)
+    # Authenticode, SHA-256, before the checksums are taken: SHA256SUMS is of the signed files.
+    set(timestamp "")
+    if(SIGN_TIMESTAMP_URL)
+      set(timestamp -ts "${SIGN_TIMESTAMP_URL}")
+    endif()
+    run(${OSSLSIGNCODE} sign -pkcs12 "${SIGN_PKCS12}" -readpass "${SIGN_PASSWORD_FILE}"
+        -h sha256 -n "plchook ${VERSION}" ${timestamp}
+        -in "${stage}/${name}" -out "${stage}/${name}.signed")
+    file(RENAME "${stage}/${name}.signed" "${stage}/${name}")
+  endif()
   file(SIZE "${stage}/${name}" size)
   math(EXPR kib "(${size} + 1023) / 1024")
   message(STATUS "${name} as shipped: ${size} bytes (${kib} KiB)")

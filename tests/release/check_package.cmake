@@ -12,10 +12,12 @@
 #  - the README's demo runs as written under Wine's cmd.
 # Run as: cmake -DZIP=... -DDEBUG_ZIP=... -DNAME=... -DVERSION=... -DDLL=... -DHOST=...
 #              -DOBJCOPY=... -DOBJDUMP=... -DREADOBJ=... -DPDBUTIL=... -DSYMBOLIZER=...
-#              "-DEXAMPLES=a;b" "-DEMULATOR=..." -DWORK=... -P check_package.cmake
+#              "-DEXAMPLES=a;b" "-DEMULATOR=..." -DWORK=... [-DOSSLSIGNCODE=... when signed]
+#              -P check_package.cmake
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/pe_tools.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/unsigned.cmake)
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -65,8 +67,14 @@ foreach(tested "${DLL}" "${HOST}")
   endif()
   run(ignored ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
       ${OBJCOPY} --strip-all "${tested}" "${WORK}/${name}")
-  file(SHA256 "${WORK}/${name}" again)
-  file(SHA256 "${pkg}/${name}" shipped)
+  if(OSSLSIGNCODE)
+    # A signed release: the same once the signature is taken off again.
+    unsigned_hash(${OSSLSIGNCODE} "${WORK}/${name}" "${WORK}" again)
+    unsigned_hash(${OSSLSIGNCODE} "${pkg}/${name}" "${WORK}" shipped)
+  else()
+    file(SHA256 "${WORK}/${name}" again)
+    file(SHA256 "${pkg}/${name}" shipped)
+  endif()
   if(NOT again STREQUAL shipped)
     message(FATAL_ERROR "the shipped ${name} is not the tested one stripped")
   endif()
