@@ -1,7 +1,7 @@
-# Writes OUTPUT, a header naming VERSION and the source commit the build is made from: COMMIT when given (a
-# build from an exported tree), else git's HEAD of SOURCE, with "-dirty" when the tree differs
-# from it, else "unknown". Rewritten only when that changes, so an unchanged commit rebuilds
-# nothing.
+# Writes OUTPUT, a header naming VERSION and the source commit the build is made from: COMMIT
+# when given (a build from an exported tree), else git's HEAD of SOURCE, with "-dirty" when the
+# tree differs from it, else "unknown". Rewritten only when that changes, so an unchanged commit
+# rebuilds nothing.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT COMMIT)
