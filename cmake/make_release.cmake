@@ -1,4 +1,5 @@
-# Makes the release ZIP and its debug ZIP from the built DLL and plchook-host (see release.cmake).
+# Makes the release ZIP and its debug ZIP from the built DLL and plchook-host (see release.cmake),
+# signing both binaries when SIGN_PKCS12 (with SIGN_PASSWORD_FILE, SIGN_TIMESTAMP_URL) is given.
 # The same inputs give the same bytes: PE time stamps 0, every entry dated by the commit (or
 # SOURCE_DATE_EPOCH), entries sorted, no extra attributes.
 cmake_minimum_required(VERSION 3.25)
@@ -26,14 +27,27 @@ set(debug "${WORK}/${NAME}-debug")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${stage}/include" "${debug}")
 
-# objcopy writes the build time into a PE header it rewrites unless told a date.
+# The shipped binaries are the tested ones stripped of the runtime libraries' DWARF: their
+# CodeView record stays and names the PDB by file name, which ships in the debug archive. objcopy
+# writes the build time into a PE header it rewrites unless told a date.
 foreach(binary "${DLL}" "${HOST}")
   get_filename_component(name "${binary}" NAME)
+  get_filename_component(dir "${binary}" DIRECTORY)
+  get_filename_component(base "${binary}" NAME_WLE)
+  file(COPY_FILE "${dir}/${base}.pdb" "${debug}/${base}.pdb")
   run(${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
-      ${OBJCOPY} --only-keep-debug "${binary}" "${debug}/${name}.debug")
-  # The debug link names the file and carries its checksum; objcopy looks for it by this path.
-  run(${CMAKE_COMMAND} -E chdir "${debug}" ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
-      ${OBJCOPY} --strip-all --add-gnu-debuglink=${name}.debug "${binary}" "${stage}/${name}")
+      ${OBJCOPY} --strip-all "${binary}" "${stage}/${name}")
+  if(SIGN_PKCS12)
+    # Authenticode, SHA-256, before the checksums are taken: SHA256SUMS is of the signed files.
+    set(timestamp "")
+    if(SIGN_TIMESTAMP_URL)
+      set(timestamp -ts "${SIGN_TIMESTAMP_URL}")
+    endif()
+    run(${OSSLSIGNCODE} sign -pkcs12 "${SIGN_PKCS12}" -readpass "${SIGN_PASSWORD_FILE}"
+        -h sha256 -n "plchook ${VERSION}" ${timestamp}
+        -in "${stage}/${name}" -out "${stage}/${name}.signed")
+    file(RENAME "${stage}/${name}.signed" "${stage}/${name}")
+  endif()
   file(SIZE "${stage}/${name}" size)
   math(EXPR kib "(${size} + 1023) / 1024")
   message(STATUS "${name} as shipped: ${size} bytes (${kib} KiB)")
@@ -67,6 +81,9 @@ endif()
 string(SUBSTRING "${conform}" 0 ${cut} conform)
 string(STRIP "${conform}" conform)
 file(WRITE "${stage}/CONFORM.md" "${conform}\n")
+foreach(tree "${stage}" "${debug}")
+  file(COPY_FILE "${SOURCE}/LICENSE" "${tree}/LICENSE")
+endforeach()
 file(COPY_FILE "${SOURCE}/include/plchook.h" "${stage}/include/plchook.h")
 file(COPY_FILE "${SOURCE}/include/plchook_hooks.hpp" "${stage}/include/plchook_hooks.hpp")
 foreach(example IN LISTS EXAMPLES)

@@ -1,19 +1,23 @@
 # Checks the release ZIPs as their reader gets them:
-#  - exactly the expected files, under one folder named after the version;
-#  - the DLL and plchook-host stripped, their version resources carrying the version, and each
-#    the very binary the tests ran: stripping that one again and linking it to the shipped debug
-#    file gives the shipped bytes (so the debug link's name and checksum match too);
+#  - exactly the expected files, under one folder named after the version, LICENSE in both;
+#  - the DLL and plchook-host stripped, their version resources carrying the version, the source
+#    commit and the licence, and each the very binary the tests ran, stripped;
+#  - each binary's CodeView record names its PDB in the debug archive by file name only, with
+#    that PDB's GUID and age, and llvm-symbolizer turns the address of HDllCheckPragma into its
+#    function and source line through the shipped PDB;
 #  - SHA256SUMS lists every file with its right hash;
 #  - the README is packaging/README.md with only its fields filled in, CONFORM.md the beginning
 #    of docs/conform.md naming every check; neither speaks of a build tree;
 #  - the shipped plchook-host runs the shipped DLL, and its conform the shipped stand-ins;
 #  - the README's demo runs as written under Wine's cmd.
 # Run as: cmake -DZIP=... -DDEBUG_ZIP=... -DNAME=... -DVERSION=... -DDLL=... -DHOST=...
-#              -DOBJCOPY=... -DOBJDUMP=... "-DEXAMPLES=a;b" "-DEMULATOR=..." -DWORK=...
+#              -DOBJCOPY=... -DOBJDUMP=... -DREADOBJ=... -DPDBUTIL=... -DSYMBOLIZER=...
+#              "-DEXAMPLES=a;b" "-DEMULATOR=..." -DWORK=... [-DOSSLSIGNCODE=... when signed]
 #              -P check_package.cmake
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/pe_tools.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/unsigned.cmake)
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -38,46 +42,132 @@ list(SORT top)
 if(NOT top STREQUAL "${NAME};${NAME}-debug")
   message(FATAL_ERROR "the archives' top folders are ${top}, expected ${NAME} and ${NAME}-debug")
 endif()
-expect_files("${pkg}" README.md CONFORM.md SHA256SUMS plchook.dll plchook-host.exe include/plchook.h
-             include/plchook_hooks.hpp conform/notepad.exe conform/ParameterManager.dll
-             ${EXAMPLES})
-expect_files("${dbg}" SHA256SUMS plchook.dll.debug plchook-host.exe.debug)
+expect_files("${pkg}" README.md CONFORM.md LICENSE SHA256SUMS plchook.dll plchook-host.exe
+             include/plchook.h include/plchook_hooks.hpp conform/notepad.exe
+             conform/ParameterManager.dll ${EXAMPLES})
+expect_files("${dbg}" LICENSE SHA256SUMS plchook.pdb plchook-host.pdb)
+file(READ "${CMAKE_CURRENT_LIST_DIR}/../../LICENSE" licence)
+foreach(tree "${pkg}" "${dbg}")
+  file(READ "${tree}/LICENSE" shipped)
+  if(NOT shipped STREQUAL licence OR NOT licence MATCHES "^MIT License\n")
+    message(FATAL_ERROR "${tree}/LICENSE is not the repository's MIT licence")
+  endif()
+endforeach()
 
 foreach(tested "${DLL}" "${HOST}")
   get_filename_component(name "${tested}" NAME)
+  get_filename_component(base "${tested}" NAME_WLE)
   run(headers ${OBJDUMP} -h "${pkg}/${name}")
-  if(headers MATCHES "\\.debug_")
-    message(FATAL_ERROR "${name} is shipped with debug sections")
-  endif()
-  if(NOT headers MATCHES "\\.gnu_debuglink")
-    message(FATAL_ERROR "${name} is shipped without a debug link")
+  if(headers MATCHES "\\.debug_|\\.gnu_debuglink")
+    message(FATAL_ERROR "${name} is shipped with DWARF debug sections or a debug link")
   endif()
   run(symbols ${OBJDUMP} -t "${pkg}/${name}")
   if(symbols MATCHES "\\[ *[0-9]+\\]")
     message(FATAL_ERROR "${name} is shipped with a symbol table")
   endif()
-  run(headers ${OBJDUMP} -h "${dbg}/${name}.debug")
-  if(NOT headers MATCHES "\\.debug_info")
-    message(FATAL_ERROR "${name}.debug holds no debug information")
+  run(ignored ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+      ${OBJCOPY} --strip-all "${tested}" "${WORK}/${name}")
+  if(OSSLSIGNCODE)
+    # A signed release: the same once the signature is taken off again.
+    unsigned_hash(${OSSLSIGNCODE} "${WORK}/${name}" "${WORK}" again)
+    unsigned_hash(${OSSLSIGNCODE} "${pkg}/${name}" "${WORK}" shipped)
+  else()
+    file(SHA256 "${WORK}/${name}" again)
+    file(SHA256 "${pkg}/${name}" shipped)
   endif()
-  run(ignored ${CMAKE_COMMAND} -E chdir "${dbg}" ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
-      ${OBJCOPY} --strip-all --add-gnu-debuglink=${name}.debug "${tested}" "${WORK}/${name}")
-  file(SHA256 "${WORK}/${name}" again)
-  file(SHA256 "${pkg}/${name}" shipped)
   if(NOT again STREQUAL shipped)
-    message(FATAL_ERROR "the shipped ${name} is not the tested one stripped and linked to "
-                        "${name}.debug")
+    message(FATAL_ERROR "the shipped ${name} is not the tested one stripped")
   endif()
-  # FileVersion and ProductVersion of the version resource, in its UTF-16 strings.
+
+  # The binary's CodeView record against the PDB: a debugger takes the PDB only if both match.
+  run(record ${READOBJ} --coff-debug-directory "${pkg}/${name}")
+  if(NOT record MATCHES "Type: CodeView[^}]*PDBGUID: \\(([0-9A-F ]+)\\)\n *PDBAge: ([0-9]+)\n *PDBFileName: ([^\n]*)\n")
+    message(FATAL_ERROR "${name} has no CodeView record:\n${record}")
+  endif()
+  string(REPLACE " " "" guid "${CMAKE_MATCH_1}")
+  set(age "${CMAKE_MATCH_2}")
+  if(NOT CMAKE_MATCH_3 STREQUAL "${base}.pdb")
+    message(FATAL_ERROR "${name} names its PDB as \"${CMAKE_MATCH_3}\", not ${base}.pdb")
+  endif()
+  run(summary ${PDBUTIL} dump -summary "${dbg}/${base}.pdb")
+  if(NOT summary MATCHES "Age: ([0-9]+)\n *GUID: {([0-9A-F]+)-([0-9A-F]+)-([0-9A-F]+)-([0-9A-F]+)-([0-9A-F]+)}")
+    message(FATAL_ERROR "${base}.pdb has no GUID and age:\n${summary}")
+  endif()
+  # The GUID's first three fields are little-endian in the record.
+  set(pdb_age "${CMAKE_MATCH_1}")
+  set(fields "${CMAKE_MATCH_2}" "${CMAKE_MATCH_3}" "${CMAKE_MATCH_4}")
+  set(tail "${CMAKE_MATCH_5}${CMAKE_MATCH_6}")
+  set(pdb_guid "")
+  foreach(field IN LISTS fields)
+    string(REGEX MATCHALL ".." bytes "${field}")
+    list(REVERSE bytes)
+    string(JOIN "" field ${bytes})
+    string(APPEND pdb_guid "${field}")
+  endforeach()
+  string(APPEND pdb_guid "${tail}")
+  if(NOT guid STREQUAL pdb_guid OR NOT age STREQUAL pdb_age)
+    message(FATAL_ERROR "${name} asks for PDB ${guid} age ${age}, ${base}.pdb is ${pdb_guid} "
+                        "age ${pdb_age}")
+  endif()
+
+  # FileVersion, ProductVersion with the commit, and the licence, in the resource's UTF-16.
   string(REPLACE "." "\\." version_pattern "${VERSION}")
   file(STRINGS "${pkg}/${name}" versions ENCODING UTF-16LE REGEX "^${version_pattern}$")
-  list(LENGTH versions count)
-  if(count LESS 2)
-    message(FATAL_ERROR "${name}'s version resource does not carry version ${VERSION}")
+  file(STRINGS "${pkg}/${name}" products ENCODING UTF-16LE
+       REGEX "^${version_pattern} \\(commit ([0-9a-f]+(-dirty)?|unknown)\\)$")
+  file(STRINGS "${pkg}/${name}" copyright ENCODING UTF-16LE REGEX "MIT License")
+  if(NOT versions OR NOT products OR NOT copyright)
+    message(FATAL_ERROR "${name}'s version resource lacks version ${VERSION}, its commit beside "
+                        "the version, or the licence: ${versions} ${products} ${copyright}")
   endif()
   file(SIZE "${pkg}/${name}" size)
-  message(STATUS "${name}: stripped (${size} bytes), the tested binary, linked to ${name}.debug")
+  message(STATUS "${name}: stripped (${size} bytes), the tested binary, ${base}.pdb matches; "
+                 "${products}")
 endforeach()
+
+# A crash address back to a function and line, as the README tells: the module's offset plus its
+# image base, read by llvm-symbolizer beside the PDB.
+run(exports ${READOBJ} --coff-exports "${pkg}/plchook.dll")
+if(NOT exports MATCHES "Name: HDllCheckPragma\n *RVA: 0x([0-9A-Fa-f]+)")
+  message(FATAL_ERROR "plchook.dll does not export HDllCheckPragma:\n${exports}")
+endif()
+set(rva "${CMAKE_MATCH_1}")
+run(headers ${OBJDUMP} -p "${pkg}/plchook.dll")
+if(NOT headers MATCHES "\nImageBase[ \t]+([0-9a-fA-F]+)\n")
+  message(FATAL_ERROR "plchook.dll has no image base")
+endif()
+set(image_base "${CMAKE_MATCH_1}")
+math(EXPR address "0x${image_base} + 0x${rva}" OUTPUT_FORMAT HEXADECIMAL)
+# The README's recipe adds the image base it names.
+file(READ "${pkg}/README.md" readme)
+if(NOT readme MATCHES "preferred image base,[ \n]+0x([0-9A-Fa-f]+)")
+  message(FATAL_ERROR "README.md does not name the DLL's preferred image base")
+endif()
+math(EXPR stated "0x${CMAKE_MATCH_1}")
+math(EXPR actual "0x${image_base}")
+if(NOT stated EQUAL actual)
+  message(FATAL_ERROR "README.md gives the image base 0x${CMAKE_MATCH_1}, the DLL's is "
+                      "0x${image_base}")
+endif()
+run(where ${CMAKE_COMMAND} -E chdir "${dbg}" ${SYMBOLIZER} "--obj=${pkg}/plchook.dll" ${address})
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../../src/hooks/exports.cpp" source)
+set(line 0)
+set(first 0)
+foreach(text IN LISTS source)
+  math(EXPR line "${line} + 1")
+  if(text MATCHES "^int32_t PLCHOOK_CALL HDllCheckPragma\\(")
+    set(first ${line})
+  elseif(first AND NOT last AND text STREQUAL "}")
+    set(last ${line})
+  endif()
+endforeach()
+if(NOT where MATCHES "^HDllCheckPragma\nC:\\\\plchook\\\\src\\\\hooks\\\\exports\\.cpp:([0-9]+):"
+   OR CMAKE_MATCH_1 LESS first OR CMAKE_MATCH_1 GREATER last)
+  message(FATAL_ERROR "llvm-symbolizer reads ${address} as\n${where}\nexpected HDllCheckPragma "
+                      "in src/hooks/exports.cpp, lines ${first} to ${last}")
+endif()
+string(REPLACE "\n" " " where "${where}")
+message(STATUS "plchook.dll ${address} (HDllCheckPragma) reads back through plchook.pdb: ${where}")
 
 foreach(tree "${pkg}" "${dbg}")
   file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${tree}" "${tree}/*")

@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "conform.h"
 #include "host.h"
+#include "plchook_version.h"
 #include "report_writers.h"
 #include "text.h"
 
@@ -160,7 +161,7 @@ void PrintHelp() {
       "Loads a hook DLL as the host does (LoadLibrary, GetProcAddress by exported name) and\n"
       "calls its hooks.\n\n"
       "  --dll PATH   the hook DLL (default: plchook.dll beside plchook-host.exe)\n"
-      "  --version    the version of plchook-host and of the DLL it loads\n"
+      "  --version    the version and commit of plchook-host, the version of the DLL it loads\n"
       "  --help       this text; COMMAND --help describes a command\n"
       "Options may stand anywhere; -- ends them.\n\ncommands:\n");
   for (const Command& c : kCommands) Print("  %-13s %s\n", c.name, c.summary);
@@ -175,7 +176,8 @@ void PrintCommandHelp(const Command& c) {
 
 int PrintVersion(HookDll& dll) {
   const std::string own = ToolVersion();
-  Print("plchook-host %s\n", own.empty() ? "(no version resource)" : own.c_str());
+  Print("plchook-host %s (commit %s)\n", own.empty() ? "(no version resource)" : own.c_str(),
+        PLCHOOK_COMMIT);
   std::fflush(stdout);
   const std::string version = dll.Version();
   Print("%s %s\n", dll.LoadedPath().c_str(),

@@ -7,7 +7,9 @@
 
 #include "source_scanner.h"
 
-#if defined(__GNUC__)
+#if defined(__clang__)
+#define PLCHOOK_PRINTF_FORMAT __attribute__((format(printf, 1, 2)))
+#elif defined(__GNUC__)
 #define PLCHOOK_PRINTF_FORMAT __attribute__((format(gnu_printf, 1, 2)))
 #else
 #define PLCHOOK_PRINTF_FORMAT

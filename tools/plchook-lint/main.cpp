@@ -21,6 +21,7 @@
 #include "lint.h"
 #include "lint_run.h"
 #include "mapped_source.h"
+#include "plchook_version.h"
 #include "pragma/checker.h"
 #include "report_writers.h"
 
@@ -181,7 +182,7 @@ int PrintHelp() {
       "                     (default st,il,exp,iec; any case)\n"
       "  --jobs N           files linted at once (default: one a processor); the report is\n"
       "                     the same for every N\n"
-      "  --version          the version of plchook-lint\n\n"
+      "  --version          the version of plchook-lint and its source commit\n\n"
       "exit status: 0 no findings, 1 findings, 2 a file could not be read or bad arguments\n\n"
       "examples:\n  plchook-lint examples/parameters.st\n"
       "  plchook-lint --format sarif --output lint.sarif src/\n"
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
     if (arg == "--") break;
     if (arg == "--help" || arg == "-h") return PrintHelp();
     if (arg == "--version") {
-      std::printf("plchook-lint %s\n", PLCHOOK_VERSION);
+      std::printf("plchook-lint %s\n", PLCHOOK_VERSION_AND_COMMIT);
       return kExitOk;
     }
   }
