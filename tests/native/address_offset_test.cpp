@@ -1,9 +1,10 @@
 #include "address/address_offset.h"
-#include "support/guard_page.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+
+#include "support/guard_page.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ TEST(IecAddressOffset, ReadsOnlyTheElementForByteWordAndDoubleWord) {
   const plchook_test::GuardedBytes single(
       std::string_view(reinterpret_cast<const char*>(&element), sizeof element));
   for (unsigned char letter : {'B', 'W', 'D'}) {
-    EXPECT_GT(plchook::IecAddressOffset(letter, reinterpret_cast<const uint16_t*>(single.data()), 0),
-              0)
+    EXPECT_GT(
+        plchook::IecAddressOffset(letter, reinterpret_cast<const uint16_t*>(single.data()), 0), 0)
         << letter;
   }
 }

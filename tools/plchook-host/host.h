@@ -97,6 +97,9 @@ bool Exists(const std::string& path);
 // The whole file; throws Error "cannot read PATH: REASON".
 std::string ReadWholeFile(const std::string& path);
 std::string ReadStandardInput();
+// A report to standard output, or to the file `output` when one is named; throws Error
+// "cannot write FILE: REASON".
+void WriteOutput(const std::string& report, const std::string& output);
 // The file version of a loaded module's version resource (null: this program), "" when it has
 // none.
 std::string ModuleVersion(HMODULE module);

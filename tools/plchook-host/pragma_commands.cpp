@@ -87,23 +87,6 @@ class WindowsFiles final : public lint::SourceFiles {
 
 void Complain(const std::string& text) { PrintError("plchook-host: %s\n", text.c_str()); }
 
-void WriteOutput(const std::string& report, const std::string& output) {
-  if (output.empty()) {
-    Write(stdout, report);
-    return;
-  }
-  const plchook::FileHandle file(::CreateFileW(Utf8ToWide(output).c_str(), GENERIC_WRITE, 0,
-                                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                               nullptr));
-  DWORD written = 0;
-  if (!file ||
-      !::WriteFile(file.get(), report.data(), static_cast<DWORD>(report.size()), &written,
-                   nullptr) ||
-      written != report.size()) {
-    throw Error("cannot write " + lint::DisplayName(output) + ": " + ErrorText(::GetLastError()));
-  }
-}
-
 }  // namespace
 
 int RunCheckPragma(Invocation& call) {
