@@ -4,6 +4,16 @@
 #include <stdint.h>
 #include <windows.h>
 
+/* The hooks as the header declares them, so that a definition that strays from it does not
+   compile; the stdcall fault strays on purpose, and its declaration is kept out of the way. */
+#ifdef CONFORM_FAULT_STDCALL
+#define HDllProjectOpen HDllProjectOpenAsDeclared
+#endif
+#include "plchook.h"
+#ifdef CONFORM_FAULT_STDCALL
+#undef HDllProjectOpen
+#endif
+
 #define HOOK __declspec(dllexport)
 
 BOOL WINAPI BrokenHooksEntry(HINSTANCE instance, DWORD reason, LPVOID reserved) {
@@ -39,9 +49,9 @@ static int EndsWithEci(const char* name) {
 /* ---- fixed answers ---- */
 
 #ifdef CONFORM_FAULT_PLAIN_DECORATED
-HOOK int32_t __cdecl HDllPostCompile(char* a1, int a2, int32_t a3) {
+HOOK int32_t __cdecl HDllPostCompile(char* a1, int a2, ErrorDesc a3) {
 #else
-int32_t __cdecl HDllPostCompile(char* a1, int a2, int32_t a3) {
+int32_t __cdecl HDllPostCompile(char* a1, int a2, ErrorDesc a3) {
 #endif
   (void)a1;
   (void)a2;
@@ -168,15 +178,8 @@ HOOK int32_t __cdecl HDllPostCompileECI(intptr_t a1, intptr_t a2, const char* pa
 
 /* ---- pragma check: one record for a text holding "MIN=", none otherwise ---- */
 
-typedef struct {
-  unsigned char reserved[8];
-  int32_t code;
-  uint8_t flag;
-  char text[523];
-} Record;
-
 HOOK int32_t __cdecl HDllCheckPragma(intptr_t a1, intptr_t a2, intptr_t a3, const char* text,
-                                     int32_t* count, Record* records) {
+                                     int32_t* count, PragmaMessage* records) {
   static const char kMessage[] = "MIN= seen";
   size_t i, n;
   (void)a1;

@@ -9,24 +9,10 @@
 
 #include "plchook_hooks.hpp"
 #include "support/handle_count.h"
+#include "support/process_counts.h"
 #include "win32_handles.h"
 
 namespace {
-
-// Bytes of committed private memory: the heap's and every other allocation's pages. Walked with
-// VirtualQuery, which Wine answers from its own bookkeeping, page for page.
-std::size_t CommittedPrivateBytes() {
-  std::size_t total = 0;
-  MEMORY_BASIC_INFORMATION info;
-  const char* address = nullptr;
-  while (::VirtualQuery(address, &info, sizeof info) == sizeof info) {
-    if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += info.RegionSize;
-    const char* next = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
-    if (next <= address) break;
-    address = next;
-  }
-  return total;
-}
 
 // One load as a host makes it: load by name, run the pragma check (a short text and one longer than
 // any fixed buffer, where a copy of the text would show), unload.
@@ -55,16 +41,17 @@ TEST(LoadCycles, LeaveNoHandles) {
 TEST(LoadCycles, LeaveNoCommittedMemory) {
   // Settles what the first loads leave for good (the loader's own tables, the heap's first growth).
   for (int i = 0; i < 10; ++i) LoadUseUnload();
-  const std::size_t before = CommittedPrivateBytes();
+  const std::size_t before = plchook::CommittedBytes(plchook::Committed::kPrivate);
   {
     // The walk must see memory come, or no leak could ever be found.
     void* probe = ::VirtualAlloc(nullptr, 64 * 1024, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     ASSERT_NE(probe, nullptr);
-    EXPECT_EQ(CommittedPrivateBytes(), before + 64 * 1024) << "the walk misses committed memory";
+    EXPECT_EQ(plchook::CommittedBytes(plchook::Committed::kPrivate), before + 64 * 1024)
+        << "the walk misses committed memory";
     ::VirtualFree(probe, 0, MEM_RELEASE);
   }
   for (int i = 0; i < kCycles; ++i) LoadUseUnload();
-  const std::size_t after = CommittedPrivateBytes();
+  const std::size_t after = plchook::CommittedBytes(plchook::Committed::kPrivate);
   std::printf("committed private memory over %d load cycles: %zu -> %zu bytes\n", kCycles, before,
               after);
   // A leak of one block per load would show as kCycles blocks; the heap may still settle by a page.

@@ -16,6 +16,9 @@ int RunCleanEci(Invocation& call);
 int RunEditBox(Invocation& call);
 int RunOemInput(Invocation& call);
 
+// conform_command.cpp
+int RunConform(Invocation& call);
+
 // pragma_commands.cpp
 int RunCheckPragma(Invocation& call);
 int RunLint(Invocation& call);

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "report_writers.h"
 #include "text.h"
 
 namespace plchook_host {
@@ -175,6 +176,24 @@ std::string ReadWholeFile(const std::string& path) {
     bytes.append(buffer, read);
   }
   return bytes;
+}
+
+void WriteOutput(const std::string& report, const std::string& output) {
+  if (output.empty()) {
+    Write(stdout, report);
+    return;
+  }
+  const plchook::FileHandle file(::CreateFileW(Utf8ToWide(output).c_str(), GENERIC_WRITE, 0,
+                                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                               nullptr));
+  DWORD written = 0;
+  if (!file ||
+      !::WriteFile(file.get(), report.data(), static_cast<DWORD>(report.size()), &written,
+                   nullptr) ||
+      written != report.size()) {
+    throw Error("cannot write " + plchook::lint::DisplayName(output) + ": " +
+                ErrorText(::GetLastError()));
+  }
 }
 
 std::string ReadStandardInput() {

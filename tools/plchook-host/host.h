@@ -10,6 +10,7 @@
 
 #include "options.h"
 #include "plchook_hooks.hpp"
+#include "text.h"
 #include "win32_handles.h"
 
 namespace plchook_host {
@@ -18,11 +19,6 @@ namespace plchook_host {
 constexpr int kExitOk = 0;
 constexpr int kExitFindings = 1;  // the command ran and found something to report
 constexpr int kExitError = 2;     // bad arguments, unreadable input, DLL or hook missing
-
-// Thrown by commands; main prints "plchook-host: <what>" on one line and exits with kExitError.
-struct Error : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 // A hook DLL loaded as the host loads it, then GetProcAddress by exported name. Paths are UTF-8.
 class HookDll {
@@ -97,6 +93,9 @@ bool Exists(const std::string& path);
 // The whole file; throws Error "cannot read PATH: REASON".
 std::string ReadWholeFile(const std::string& path);
 std::string ReadStandardInput();
+// A report to standard output, or to the file `output` when one is named; throws Error
+// "cannot write FILE: REASON".
+void WriteOutput(const std::string& report, const std::string& output);
 // The file version of a loaded module's version resource (null: this program), "" when it has
 // none.
 std::string ModuleVersion(HMODULE module);

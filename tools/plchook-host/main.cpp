@@ -48,6 +48,36 @@ const std::string kLintHelp =
     "  plchook-host lint --format sarif --output lint.sarif src/\n"
     "  plchook-host lint --format=github src/\n  cat x.st | plchook-host lint -\n";
 
+// conform's help: the checks' names come from its table.
+const std::string kConformHelp =
+    "Runs named checks against the hook DLL (--dll, default plchook.dll beside plchook-host):\n" +
+    plchook::conform::CheckNames() +
+    ". Each runs in\n"
+    "a child process of its own, from a private temporary folder holding copies of the DLL and\n"
+    "of the stand-ins (an editor and a dialog library); libraries the DLL imports are found in\n"
+    "its own folder. A crash, or a check that makes no progress for the time limit, fails that\n"
+    "check and the run goes on. One line per check: pass, fail with the reason and how to\n"
+    "replay it (--seed N --only CHECK), or skip with why it could not run; a check that took\n"
+    "longer than the limit in all, progressing, is given its time. Then 'N passed, M failed,\n"
+    "K skipped'. --list says what each check proves.\n"
+    "  --seed N           the seed of every random choice (default: from the clock)\n"
+    "  --only CHECK,...   run these checks only\n"
+    "  --skip CHECK,...   leave these checks out\n"
+    "  --timeout-ms N     the longest a check may go without progress (a hook call, a load,\n"
+    "                     a step), not its whole time; default " +
+    std::to_string(plchook::conform::kDefaultTimeoutMs) +
+    "\n"
+    "  --format FORMAT    " +
+    plchook::conform::FormatNames(true) +
+    "\n"
+    "  --output FILE      write the report to FILE instead of standard output\n\n"
+    "exit status: 0 every check that was not left out ran and passed, 1 a check failed or\n"
+    "could not run (skipped: no stand-ins, no display), 2 bad arguments or the DLL cannot be\n"
+    "loaded\n\n"
+    "examples:\n  plchook-host conform\n  plchook-host conform --dll other.dll --format junit "
+    "--output conform.xml\n  plchook-host conform --seed 42 --only pragma\n"
+    "  plchook-host conform --skip editing --timeout-ms 3000\n";
+
 // Every command, with all it says about itself; a new command is one more entry.
 const Command kCommands[] = {
     {"exports", "", "list every hook, found or missing",
@@ -124,29 +154,7 @@ const Command kCommands[] = {
      "[--dll PATH] [--seed N] [--only CHECK,...] [--skip CHECK,...] [--timeout-ms N] "
      "[--format F]",
      "run every check against the hook DLL, each in a child process; conform --list: the checks",
-     "Runs named checks against the hook DLL (--dll, default plchook.dll beside plchook-host):\n"
-     "load, exports, callconv, fixed, junk, pragma, address, projectfiles, editing. Each runs in\n"
-     "a child process of its own, from a private temporary folder holding copies of the DLL and\n"
-     "of the stand-ins (an editor and a dialog library); libraries the DLL imports are found in\n"
-     "its own folder. A crash, or a check that makes no progress for the time limit, fails that\n"
-     "check and the run goes on. One line per check: pass, fail with the reason and how to\n"
-     "replay it (--seed N --only CHECK), or skip with why it could not run; a check that took\n"
-     "longer than the limit in all, progressing, is given its time. Then 'N passed, M failed,\n"
-     "K skipped'. --list says what each check proves.\n"
-     "  --seed N           the seed of every random choice (default: from the clock)\n"
-     "  --only CHECK,...   run these checks only\n"
-     "  --skip CHECK,...   leave these checks out\n"
-     "  --timeout-ms N     the longest a check may go without progress (a hook call, a load,\n"
-     "                     a step), not its whole time; default 60000\n"
-     "  --format FORMAT    text (default), json or junit\n"
-     "  --output FILE      write the report to FILE instead of standard output\n\n"
-     "exit status: 0 every check that was not left out ran and passed, 1 a check failed or\n"
-     "could not run (skipped: no stand-ins, no display), 2 bad arguments or the DLL cannot be\n"
-     "loaded\n\n"
-     "examples:\n  plchook-host conform\n  plchook-host conform --dll other.dll --format junit "
-     "--output conform.xml\n  plchook-host conform --seed 42 --only pragma\n"
-     "  plchook-host conform --skip editing --timeout-ms 3000\n",
-     RunConform},
+     kConformHelp.c_str(), RunConform},
 };
 
 std::string DefaultDllPath() {

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "host.h"
 #include "utf8.h"
 
 namespace plchook_host {

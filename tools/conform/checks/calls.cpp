@@ -1,10 +1,13 @@
-#include "conform_support.h"
+#include "checks/calls.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
-namespace plchook_host::conform {
+#include "text.h"
+
+namespace plchook::conform {
 
 const HookEntry kHookEntries[] = {
 #define PLCHOOK_CONFORM_ENTRY(function, exportName, fixedAnswer) \
@@ -21,7 +24,13 @@ const HookEntry& HookNamed(const char* function) {
   throw std::logic_error(std::string("no hook ") + function);
 }
 
-}  // namespace plchook_host::conform
+std::ptrdiff_t FixedHookCount() {
+  std::ptrdiff_t count = 0;
+  for (const HookEntry& hook : kHookEntries) count += hook.fixed() ? 1 : 0;
+  return count;
+}
+
+}  // namespace plchook::conform
 
 // The thunk, in assembly because a compiler keeps its own registers: it pushes the arguments,
 // loads marker values into the callee-saved registers, calls, and records what the callee left.
@@ -81,7 +90,7 @@ _plchook_conform_thunk:
 #error "the convention thunk is written for 32-bit x86"
 #endif
 
-namespace plchook_host::conform {
+namespace plchook::conform {
 
 CallResult CheckedCall(void* fn, const uintptr_t* args, std::size_t count) {
   plchook_conform_args_pointer = reinterpret_cast<uintptr_t>(args);
@@ -110,15 +119,23 @@ CallResult CheckedCall(void* fn, const uintptr_t* args, std::size_t count) {
 }
 
 TestedDll::TestedDll(const std::string& name, bool reportConvention)
-    : module_(::LoadLibraryA(name.c_str())), reportConvention_(reportConvention) {}
+    : module_(::LoadLibraryW(plchook_host::Utf8ToWide(name).c_str())),
+      reportConvention_(reportConvention) {}
+
+bool Unavailable(const TestedDll& dll, Report& report) {
+  if (!dll.loaded()) {
+    report.Fail("cannot load the DLL (error " + std::to_string(::GetLastError()) + ")");
+    return true;
+  }
+  return false;
+}
 
 void* TestedDll::Find(const HookEntry& hook) const {
   return module_ ? reinterpret_cast<void*>(::GetProcAddress(module_.get(), hook.exportName))
                  : nullptr;
 }
 
-CallResult TestedDll::Call(const HookEntry& hook, const std::vector<uintptr_t>& args,
-                           Report& report) {
+CallResult TestedDll::Call(const HookEntry& hook, const Args& args, Report& report) {
   void* fn = Find(hook);
   if (fn == nullptr) {
     CallResult missing;
@@ -140,35 +157,7 @@ CallResult TestedDll::Call(const HookEntry& hook, const std::vector<uintptr_t>& 
 
 CallResult TestedDll::Call(const char* function, std::initializer_list<uintptr_t> args,
                            Report& report) {
-  return Call(HookNamed(function), std::vector<uintptr_t>(args), report);
-}
-
-namespace {
-std::size_t PageSize() {
-  SYSTEM_INFO info;
-  ::GetSystemInfo(&info);
-  return info.dwPageSize;
-}
-}  // namespace
-
-GuardedBlock::GuardedBlock(std::size_t capacity) : capacity_(capacity) {
-  const std::size_t page = PageSize();
-  dataBytes_ = (capacity + page - 1) / page * page;
-  if (dataBytes_ == 0) dataBytes_ = page;
-  base_ = static_cast<char*>(
-      ::VirtualAlloc(nullptr, dataBytes_ + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-  DWORD old = 0;
-  if (base_ == nullptr || !::VirtualProtect(base_ + dataBytes_, page, PAGE_NOACCESS, &old)) {
-    throw std::runtime_error("cannot set up a guard page");
-  }
-  end_ = base_ + dataBytes_;
-}
-
-GuardedBlock::~GuardedBlock() { ::VirtualFree(base_, 0, MEM_RELEASE); }
-
-void GuardedBlock::SetReadOnly(bool readOnly) {
-  DWORD old = 0;
-  ::VirtualProtect(base_, dataBytes_, readOnly ? PAGE_READONLY : PAGE_READWRITE, &old);
+  return Call(HookNamed(function), Args(args), report);
 }
 
 namespace {
@@ -205,16 +194,45 @@ std::string Printable(const std::string& text, std::size_t max) {
   return shown;
 }
 
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 Sandbox::Sandbox(const std::string& name) {
-  char here[MAX_PATH];
-  const DWORD n = ::GetCurrentDirectoryA(MAX_PATH, here);
-  path_ = std::string(here, n < MAX_PATH ? n : 0) + "\\" + name;
-  RemoveTree(path_);
-  if (!::CreateDirectoryA(path_.c_str(), nullptr)) {
-    throw std::runtime_error("cannot create " + path_);
+  path_ = plchook::WidePathToAnsi(plchook::CurrentFolder()) + "\\" + name;
+  plchook::RemoveTree(path_);
+  if (!::CreateDirectoryW(plchook::AnsiPathToWide(path_).c_str(), nullptr)) {
+    throw std::runtime_error("cannot create " + plchook_host::AnsiToUtf8(path_));
   }
 }
 
-Sandbox::~Sandbox() { RemoveTree(path_); }
+Sandbox::~Sandbox() { plchook::RemoveTree(path_); }
 
-}  // namespace plchook_host::conform
+Args OrdinaryArgs(const HookEntry& hook, Scratch& s, uintptr_t unread) {
+  const std::string name = hook.function;
+  if (name == "HDllProjectOpen") return {unread, P(s.project)};
+  if (name == "HDllGetECIPath") return {P(s.path)};
+  if (name == "HDllPostCompileECI") return {unread, unread, P(s.eciFile)};
+  if (name == "HDllCheckPragma") {
+    return {unread, unread, unread, P(s.pragma), P(&s.count), P(s.records)};
+  }
+  if (name == "HDllGetIECAddressOffsetEx") {
+    return {unread, unread, 'W', unread, unread, P(s.components), unread, 0, unread, P(&s.offset)};
+  }
+  // Argument 3 null: nothing is edited, in either phase.
+  if (name == "HDllBoxProperties") return {unread, unread, 0, 0, P(&s.size)};
+  if (name == "HDllParameterManagerHasOEMInput") return {unread, P(s.listType)};
+  if (name == "HDllParameterManagerOEMInput") {
+    return {0, unread, unread, unread, P(s.text1), P(s.text2), P(&s.result)};
+  }
+  return Args(hook.arity, unread);
+}
+
+}  // namespace plchook::conform

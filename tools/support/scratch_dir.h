@@ -1,5 +1,5 @@
-#ifndef PLCHOOK_TESTS_SCRATCH_DIR_H
-#define PLCHOOK_TESTS_SCRATCH_DIR_H
+#ifndef PLCHOOK_SUPPORT_SCRATCH_DIR_H
+#define PLCHOOK_SUPPORT_SCRATCH_DIR_H
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "win32_files.h"
+#include "support/win32_files.h"
 #include "win32_handles.h"
 
 namespace plchook_test {
@@ -28,16 +28,12 @@ inline void WriteWholeFile(const std::string& path, const std::string& content =
 class ScratchDir {
  public:
   ScratchDir() {
-    char temp[MAX_PATH];
-    static unsigned counter = 0;
-    const DWORD n = ::GetTempPathA(MAX_PATH, temp);
-    if (n == 0 || n >= MAX_PATH) FixtureFailed("no temporary directory");
-    for (;;) {
-      path_ = std::string(temp) + "plchook-" + std::to_string(::GetCurrentProcessId()) + "-" +
-              std::to_string(++counter);
-      if (::CreateDirectoryA(path_.c_str(), nullptr)) break;
-      if (::GetLastError() != ERROR_ALREADY_EXISTS) FixtureFailed("cannot create " + path_);
-    }
+    const std::wstring temp = plchook::TemporaryFolder();
+    if (temp.empty()) FixtureFailed("no temporary directory");
+    const std::wstring path = plchook::CreateFreshFolder(
+        temp, L"plchook-" + std::to_wstring(::GetCurrentProcessId()) + L"-");
+    if (path.empty()) FixtureFailed("cannot create a folder in " + plchook::WidePathToAnsi(temp));
+    path_ = plchook::WidePathToAnsi(path);
   }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;

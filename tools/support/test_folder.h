@@ -1,12 +1,13 @@
-#ifndef PLCHOOK_TESTS_TEST_FOLDER_H
-#define PLCHOOK_TESTS_TEST_FOLDER_H
+#ifndef PLCHOOK_SUPPORT_TEST_FOLDER_H
+#define PLCHOOK_SUPPORT_TEST_FOLDER_H
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
-#include "win32_files.h"
+#include "support/steps.h"
+#include "support/win32_files.h"
 #include "win32_handles.h"
 
 namespace plchook_test {
@@ -37,12 +38,6 @@ class CurrentDirectory {
   std::string old_;
 };
 
-inline std::string ReadEnvironment(const char* name) {
-  char value[32768];  // the most an environment variable holds
-  const DWORD n = ::GetEnvironmentVariableA(name, value, sizeof value);
-  return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
-}
-
 // Sets an environment variable for the scope, and puts back what it was (or removes it);
 // children started meanwhile inherit it.
 class ScopedEnvironment {
@@ -63,20 +58,6 @@ class ScopedEnvironment {
 };
 
 using plchook::ReadWholeFile;
-
-// The ';'-separated steps a test hands a test double through its environment.
-inline std::vector<std::string> SplitSteps(const std::string& steps) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start < steps.size()) {
-    const std::size_t end = steps.find(';', start);
-    parts.push_back(
-        steps.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return parts;
-}
 
 // A message-only window of this thread whose messages go to `procedure`.
 inline HWND CreateMessageWindow(const char* className, WNDPROC procedure) {

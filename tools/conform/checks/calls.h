@@ -1,7 +1,8 @@
 // What the checks share in their child process: the DLL's hooks called through a thunk that
-// watches the calling convention, handle counting, guarded memory, untouchable addresses.
-#ifndef PLCHOOK_HOST_CONFORM_SUPPORT_H
-#define PLCHOOK_HOST_CONFORM_SUPPORT_H
+// watches the calling convention, the arguments the host passes, handle counting, untouchable
+// addresses, seeded choices, a sandbox folder.
+#ifndef PLCHOOK_CONFORM_CHECKS_CALLS_H
+#define PLCHOOK_CONFORM_CHECKS_CALLS_H
 
 #include <windows.h>
 
@@ -11,12 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "conform.h"
+#include "check.h"
 #include "plchook_hooks.hpp"
-#include "win32_files.h"
+#include "support/guard_page.h"
+#include "support/process_counts.h"
+#include "support/win32_files.h"
 #include "win32_handles.h"
 
-namespace plchook_host::conform {
+namespace plchook::conform {
 
 // How many 32-bit argument slots each hook declares.
 template <class Fn>
@@ -34,16 +37,28 @@ struct HookEntry {
   bool fixed() const { return fixedAnswer != PLCHOOK_NO_FIXED_ANSWER; }
 };
 
+// Every hook of the header's list, in its order.
 extern const HookEntry kHookEntries[];
 extern const std::size_t kHookEntryCount;
 const HookEntry& HookNamed(const char* function);
+// How many of them answer with a fixed value.
+std::ptrdiff_t FixedHookCount();
 
-// What went wrong in one call's convention, empty when nothing did: the stack pointer moved (a
-// callee that pops its own arguments) or a callee-saved register came back changed.
+// The result, and what went wrong in the call's convention, empty when nothing did: the stack
+// pointer moved (a callee that pops its own arguments) or a callee-saved register came back
+// changed.
 struct CallResult {
   int32_t value = 0;
   std::string fault;
 };
+
+using Args = std::vector<uintptr_t>;
+
+template <class T>
+uintptr_t P(T* pointer) {
+  return reinterpret_cast<uintptr_t>(pointer);
+}
+inline uintptr_t P(const std::string& text) { return reinterpret_cast<uintptr_t>(text.c_str()); }
 
 // The DLL under test, loaded by name from the child's folder, its hooks found by exported name.
 class TestedDll {
@@ -58,7 +73,7 @@ class TestedDll {
   // `reportConvention` set, a convention fault fails `report`, once per hook, by name; the other
   // checks leave that to the checks made for it.
   CallResult Call(const char* function, std::initializer_list<uintptr_t> args, Report& report);
-  CallResult Call(const HookEntry& hook, const std::vector<uintptr_t>& args, Report& report);
+  CallResult Call(const HookEntry& hook, const Args& args, Report& report);
 
  private:
   plchook::Module module_;
@@ -66,49 +81,54 @@ class TestedDll {
   std::vector<std::string> reportedFaults_;
 };
 
-// Calls through the thunk: `args` pushed right to left, the stack pointer and EBX, ESI, EDI, EBP
-// compared after the call. Returns the fault text, empty when none.
-CallResult CheckedCall(void* fn, const uintptr_t* args, std::size_t count);
+// Fails the report when the DLL did not load; true then.
+bool Unavailable(const TestedDll& dll, Report& report);
 
-using plchook::CountProcessHandles;
+// The hooks of `dll` among `hooks` that it does not export, each after a space: " A B".
+template <class Pick>
+std::string Missing(const TestedDll& dll, Pick&& pick) {
+  std::string missing;
+  for (std::size_t i = 0; i < kHookEntryCount; ++i) {
+    if (pick(kHookEntries[i]) && dll.Find(kHookEntries[i]) == nullptr) {
+      missing += std::string(" ") + kHookEntries[i].function;
+    }
+  }
+  return missing;
+}
+
+// Calls through the thunk: `args` pushed right to left, the stack pointer and EBX, ESI, EDI, EBP
+// compared after the call.
+CallResult CheckedCall(void* fn, const uintptr_t* args, std::size_t count);
 
 // Runs `body` once to settle what the system opens on first use, then `rounds` times, and fails
 // the report when the process holds more handles than before.
 template <class Body>
 void ExpectNoHandleLeak(Report& report, const char* what, Body&& body, int rounds = 300) {
   body();
-  const long before = CountProcessHandles();
+  const long before = plchook::CountProcessHandles();
   for (int i = 0; i < rounds; ++i) body();
-  const long after = CountProcessHandles();
+  const long after = plchook::CountProcessHandles();
   if (after > before) {
     report.Fail(std::to_string(after - before) + " handle(s) more after " + std::to_string(rounds) +
                 " rounds of " + what);
   }
 }
 
-// Bytes whose last one is followed at once by a no-access page; `readOnly` makes them read-only
-// too, so a write faults as well.
-class GuardedBlock {
- public:
-  explicit GuardedBlock(std::size_t capacity);
-  GuardedBlock(const GuardedBlock&) = delete;
-  GuardedBlock& operator=(const GuardedBlock&) = delete;
-  ~GuardedBlock();
-  // `size` bytes ending at the no-access page.
-  char* Tail(std::size_t size) const { return end_ - size; }
-  char* end() const { return end_; }
-  std::size_t capacity() const { return capacity_; }
-  void SetReadOnly(bool readOnly);
-
- private:
-  char* base_ = nullptr;
-  char* end_ = nullptr;
-  std::size_t capacity_ = 0;
-  std::size_t dataBytes_ = 0;
-};
+// What guards a buffer the hook writes into: canary bytes in front and throughout, a no-access
+// page right after it.
+constexpr unsigned char kCanary = 0xCD;
+constexpr std::size_t kFence = 64;
+using GuardedBlock = plchook::GuardedPages;
 
 // Addresses inside reserved, no-access memory: a hook that reads or writes through one faults.
 uintptr_t Untouchable(unsigned index);
+
+// Buffers and paths the ordinary calls of every hook point at; the project files live in an
+// empty sandbox, so those calls find and delete nothing.
+struct Scratch;
+// The arguments each hook reads, filled as the host fills them; `unread` goes into every
+// position the hook does not read.
+Args OrdinaryArgs(const HookEntry& hook, Scratch& s, uintptr_t unread);
 
 // A seeded generator (xorshift), the same sequence for the same seed everywhere.
 class Random {
@@ -129,8 +149,10 @@ class Random {
 std::string Hex(uint32_t value);
 // A text shown in a message: printable bytes as they are, others as \xNN, cut at `max`.
 std::string Printable(const std::string& text, std::size_t max = 40);
+bool EqualNoCase(const std::string& a, const std::string& b);
 
-// A fresh folder below the current directory, removed with its content at scope exit.
+// A fresh folder below the current directory, removed with its content at scope exit. Its paths
+// are in the ANSI code page, as the hooks take them.
 class Sandbox {
  public:
   explicit Sandbox(const std::string& name);
@@ -144,8 +166,26 @@ class Sandbox {
   std::string path_;
 };
 
-using plchook::RemoveTree;
+struct Scratch {
+  Scratch() : sandbox("conform-calls") {
+    project = sandbox.Join("Conform.pro");
+    eciFile = sandbox.Join("Conform.ECI");
+  }
+  Sandbox sandbox;
+  std::string project, eciFile;
+  char path[PLCHOOK_PATH_SIZE] = {};
+  int32_t count = 0;
+  PragmaMessage records[PLCHOOK_PRAGMA_MAX_MESSAGES] = {};
+  uint16_t components[2] = {3, 1};
+  int32_t offset = 0;
+  int32_t size = 0;
+  char* result = nullptr;
+  std::string pragma = "parameter list subindex=2 MIN=5 MAX=1 value=9";
+  std::string text1 = "conform text 1", text2 = "conform text 2";
+  std::string listType = "variables";
+  std::string empty;
+};
 
-}  // namespace plchook_host::conform
+}  // namespace plchook::conform
 
 #endif

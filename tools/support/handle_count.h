@@ -1,10 +1,10 @@
-#ifndef PLCHOOK_TESTS_HANDLE_COUNT_H
-#define PLCHOOK_TESTS_HANDLE_COUNT_H
+#ifndef PLCHOOK_SUPPORT_HANDLE_COUNT_H
+#define PLCHOOK_SUPPORT_HANDLE_COUNT_H
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "win32_files.h"
+#include "support/process_counts.h"
 #include "win32_handles.h"
 
 namespace plchook_test {

@@ -2,6 +2,7 @@
 #define PLCHOOK_HOST_TEXT_H
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,12 @@
 #endif
 
 namespace plchook_host {
+
+// Thrown by commands and by the conversions; main prints "plchook-host: <what>" on one line and
+// exits with kExitError.
+struct Error : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // The program speaks UTF-8 inside (WTF-8 where UTF-16 has a lone surrogate); Windows file APIs
 // get UTF-16, hooks the ANSI code page.

@@ -1,5 +1,5 @@
-#ifndef PLCHOOK_TESTS_HOOK_LIBRARY_H
-#define PLCHOOK_TESTS_HOOK_LIBRARY_H
+#ifndef PLCHOOK_SUPPORT_HOOK_LIBRARY_H
+#define PLCHOOK_SUPPORT_HOOK_LIBRARY_H
 
 #include <gtest/gtest.h>
 #include <windows.h>

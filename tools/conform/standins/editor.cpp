@@ -13,37 +13,21 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/progress_count.h"
+#include "support/steps.h"
+#include "support/win32_files.h"
 #include "win32_handles.h"
 
-namespace {
-
-volatile LONG* OpenProgress(plchook::KernelHandle& mapping, plchook::MappedView& view) {
-  char name[256];
-  const DWORD n = ::GetEnvironmentVariableA("PLCHOOK_CONFORM_PROGRESS", name, sizeof name);
-  if (n == 0 || n >= sizeof name) return nullptr;
-  mapping.reset(::OpenFileMappingA(FILE_MAP_WRITE, FALSE, name));
-  if (mapping) view.reset(::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, sizeof(LONG)));
-  return static_cast<volatile LONG*>(view.get());
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** argv) {
   if (argc != 2) return 100;
-  plchook::KernelHandle mapping;
-  plchook::MappedView view;
-  volatile LONG* const progress = OpenProgress(mapping, view);
-  const auto moved = [progress] {
-    if (progress != nullptr) ::InterlockedIncrement(progress);
-  };
+  const std::wstring file = argv[1];
+  const std::string progressName = plchook_test::ReadEnvironment("PLCHOOK_CONFORM_PROGRESS");
+  const plchook::ProgressCount progress(std::wstring(progressName.begin(), progressName.end()),
+                                        false);
+  const auto moved = [&progress] { progress.Step(); };
   moved();
-  char steps[32768] = {};
-  const DWORD n = ::GetEnvironmentVariableA("PLCHOOK_CONFORM_EDITOR", steps, sizeof steps);
-  std::string rest(steps, n < sizeof steps ? n : 0);
-  while (!rest.empty()) {
-    const std::size_t end = rest.find(';');
-    const std::string step = rest.substr(0, end);
-    rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
+  for (const std::string& step :
+       plchook_test::SplitSteps(plchook_test::ReadEnvironment("PLCHOOK_CONFORM_EDITOR"))) {
     const std::size_t eq = step.find('=');
     const std::string verb = step.substr(0, eq);
     const std::string value = eq == std::string::npos ? std::string() : step.substr(eq + 1);
@@ -56,23 +40,15 @@ int main(int argc, char** argv) {
         moved();
       }
     } else if (verb == "wait") {
-      char owner[16] = {};
-      ::GetEnvironmentVariableA("PLCHOOK_CONFORM_OWNER", owner, sizeof owner);
+      const std::string owner = plchook_test::ReadEnvironment("PLCHOOK_CONFORM_OWNER");
       const plchook::KernelHandle event(::OpenEventA(SYNCHRONIZE, FALSE, value.c_str()));
       const plchook::KernelHandle check(
-          ::OpenProcess(SYNCHRONIZE, FALSE, std::strtoul(owner, nullptr, 10)));
+          ::OpenProcess(SYNCHRONIZE, FALSE, std::strtoul(owner.c_str(), nullptr, 10)));
       if (!event || !check) return 102;
       const HANDLE ends[] = {event.get(), check.get()};
       while (::WaitForMultipleObjects(2, ends, FALSE, 100) == WAIT_TIMEOUT) moved();
     } else if (verb == "write") {
-      const plchook::FileHandle file(::CreateFileA(argv[1], GENERIC_WRITE,
-                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-      DWORD written = 0;
-      if (!file || !::WriteFile(file.get(), value.data(), static_cast<DWORD>(value.size()),
-                                &written, nullptr)) {
-        return 101;
-      }
+      if (!plchook::WriteWholeFile(file, value)) return 101;
     } else if (verb == "exit") {
       return std::atoi(value.c_str());
     }

@@ -6,24 +6,17 @@
 #include <cstring>
 #include <string>
 
-#include "conform_support.h"
+#include "checks/calls.h"
 
-namespace plchook_host::conform {
+namespace plchook::conform {
 namespace {
 
-constexpr unsigned char kCanary = 0xCD;
-constexpr std::size_t kFence = 64;
 // A waiting thread that sleeps uses next to nothing; one that polls uses what the processor gives
 // it, which on a busy machine may be little. So its time is weighed against that of a thread of
 // ours that polls alongside, for as long as that one needs to get enough to weigh with.
 constexpr double kMostOfPollingTime = 0.2;
 constexpr double kYardstickCpuSeconds = 0.25;
 constexpr DWORD kEditorOpenMs = 1500;
-
-template <class T>
-uintptr_t P(T* pointer) {
-  return reinterpret_cast<uintptr_t>(pointer);
-}
 
 // What the stand-in editor does, read from the environment it inherits.
 void TellEditor(const std::string& steps) {
@@ -66,10 +59,8 @@ struct Yardstick {
 
 // A window whose every WM_APP posts the next: the queue is never empty while it runs.
 bool gRepost = false;
-int gDispatched = 0;
 LRESULT CALLBACK BusyWindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (message == WM_APP) {
-    ++gDispatched;
     if (gRepost) ::PostMessageA(window, WM_APP, 0, 0);
     return 0;
   }
@@ -83,33 +74,46 @@ void Drain() {
   }
 }
 
-void CheckBoxProperties(TestedDll& dll, Report& report, HWND window) {
+// The box properties' edit phase, as the host calls it, and the text it edits.
+struct BoxEditing {
+  BoxEditing(TestedDll& tested, Report& checkReport) : dll(tested), report(checkReport) {}
+  int32_t Edit() {
+    size = -777;
+    return dll.Call("HDllBoxProperties", {j1, j2, P(text.c_str()), 0, P(&size)}, report).value;
+  }
+  int32_t Fetch(char* buffer, int32_t capacity) {
+    return dll.Call("HDllBoxProperties", {j1, j2, P(text.c_str()), P(buffer), P(&capacity)}, report)
+        .value;
+  }
+  TestedDll& dll;
+  Report& report;
   const uintptr_t j1 = Untouchable(11), j2 = Untouchable(12);
   const std::string text = "<box>conform</box>";
   const std::string edited = "<box>edited by the stand-in editor</box>";
   int32_t size = -777;
-  const auto edit = [&] {
-    size = -777;
-    return dll.Call("HDllBoxProperties", {j1, j2, P(text.c_str()), 0, P(&size)}, report).value;
-  };
+};
 
+bool EditSavesText(BoxEditing& box, Report& report) {
   report.Step("edit phase with the stand-in editor saving a text");
-  TellEditor("write=" + edited);
-  const int32_t answer = edit();
+  TellEditor("write=" + box.edited);
+  const int32_t answer = box.Edit();
   if (answer != 1) {
     report.Fail("edit phase answered " + std::to_string(answer) +
                 " with the stand-in editor (notepad.exe in the current folder) saving a text");
-    return;
+    return false;
   }
-  if (size != static_cast<int32_t>(edited.size() + 1)) {
-    report.Note("edit phase gave size " + std::to_string(size) + " for a " +
-                std::to_string(edited.size()) + "-byte text");
+  if (box.size != static_cast<int32_t>(box.edited.size() + 1)) {
+    report.Note("edit phase gave size " + std::to_string(box.size) + " for a " +
+                std::to_string(box.edited.size()) + "-byte text");
   }
+  return true;
+}
 
-  // Each fetch buffer ends at a no-access page, so a byte past its size faults.
-  GuardedBlock block(kFence + edited.size() + 16);
-  const int32_t kCapacities[] = {static_cast<int32_t>(edited.size() + 1),
-                                 static_cast<int32_t>(edited.size() + 16),
+// Each fetch buffer ends at a no-access page, so a byte past its size faults.
+bool FetchesStayInTheirBuffers(BoxEditing& box, Report& report) {
+  GuardedBlock block(kFence + box.edited.size() + 16);
+  const int32_t kCapacities[] = {static_cast<int32_t>(box.edited.size() + 1),
+                                 static_cast<int32_t>(box.edited.size() + 16),
                                  5,
                                  1,
                                  0,
@@ -119,18 +123,19 @@ void CheckBoxProperties(TestedDll& dll, Report& report, HWND window) {
     const std::size_t bytes = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
     unsigned char* fenced = reinterpret_cast<unsigned char*>(block.Tail(kFence + bytes));
     std::memset(fenced, kCanary, kFence + bytes);
-    char* buffer = block.Tail(bytes);
-    int32_t given = capacity;
-    dll.Call("HDllBoxProperties", {j1, j2, P(text.c_str()), P(buffer), P(&given)}, report);
+    box.Fetch(block.Tail(bytes), capacity);
     for (std::size_t i = 0; i < kFence; ++i) {
       if (fenced[i] != kCanary) {
         report.Fail("fetch phase with size " + std::to_string(capacity) +
                     " wrote before the buffer");
-        return;
+        return false;
       }
     }
   }
+  return true;
+}
 
+bool EditWaitSleeps(BoxEditing& box, Report& report) {
   report.Step("edit phase while the editor stays open, beside a thread that polls");
   const std::string eventName = "plchook-conform-editor-" + std::to_string(::GetCurrentProcessId());
   const plchook::KernelHandle editorMayEnd(::CreateEventA(nullptr, TRUE, FALSE, eventName.c_str()));
@@ -145,9 +150,9 @@ void CheckBoxProperties(TestedDll& dll, Report& report, HWND window) {
   if (!poller) {
     report.Fail("conform could not start its polling thread (error " +
                 std::to_string(::GetLastError()) + ")");
-    return;
+    return false;
   }
-  edit();
+  box.Edit();
   ::WaitForSingleObject(poller.get(), INFINITE);
   const double wall = (::GetTickCount() - start) / 1000.0;
   const double cpu = ThreadCpuSeconds() - cpuBefore;
@@ -160,12 +165,15 @@ void CheckBoxProperties(TestedDll& dll, Report& report, HWND window) {
     report.Fail(std::string("the edit phase used ") + numbers +
                 " (a polling wait; a sleeping one uses almost none)");
   }
+  return true;
+}
 
+void EditKeepsQuit(BoxEditing& box, Report& report) {
   report.Step("edit phase with a WM_QUIT posted before it");
   Drain();
   ::PostQuitMessage(42);
   TellEditor("sleep=300");
-  edit();
+  box.Edit();
   MSG quit;
   if (!::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     report.Fail(
@@ -175,34 +183,41 @@ void CheckBoxProperties(TestedDll& dll, Report& report, HWND window) {
     report.Fail("the WM_QUIT kept by the edit phase carries " + std::to_string(quit.wParam) +
                 ", not the 42 posted");
   }
+}
 
-  // The messages dispatched are no progress: a wait that only dispatches them, never seeing the
-  // editor end, runs into the time limit in this step.
+// The messages dispatched are no progress: a wait that only dispatches them, never seeing the
+// editor end, runs into the time limit in this step.
+void EditSurvivesBusyQueue(BoxEditing& box, Report& report, HWND window) {
   report.Step("edit phase with a message queue that never empties");
   gRepost = true;
-  gDispatched = 0;
   ::PostMessageA(window, WM_APP, 0, 0);
   TellEditor("sleep=300");
-  edit();
+  box.Edit();
   gRepost = false;
   Drain();
+}
+
+void CheckBoxProperties(TestedDll& dll, Report& report, HWND window) {
+  BoxEditing box(dll, report);
+  if (!EditSavesText(box, report) || !FetchesStayInTheirBuffers(box, report) ||
+      !EditWaitSleeps(box, report)) {
+    return;
+  }
+  EditKeepsQuit(box, report);
+  EditSurvivesBusyQueue(box, report, window);
 
   report.Step("edit and fetch phases 10 times, counting handles");
-  TellEditor("write=" + edited);
+  TellEditor("write=" + box.edited);
   char fetched[128];
   ExpectNoHandleLeak(
       report, "edit and fetch phases",
       [&] {
-        edit();
-        int32_t capacity = sizeof fetched;
-        dll.Call("HDllBoxProperties", {j1, j2, P(text.c_str()), P(fetched), P(&capacity)}, report);
+        box.Edit();
+        box.Fetch(fetched, sizeof fetched);
       },
       10);
   report.Step("fetch phases 300 times, counting handles");
-  ExpectNoHandleLeak(report, "fetch phases", [&] {
-    int32_t capacity = sizeof fetched;
-    dll.Call("HDllBoxProperties", {j1, j2, P(text.c_str()), P(fetched), P(&capacity)}, report);
-  });
+  ExpectNoHandleLeak(report, "fetch phases", [&] { box.Fetch(fetched, sizeof fetched); });
 }
 
 void CheckOemInput(TestedDll& dll, Report& report) {
@@ -288,4 +303,4 @@ void CheckEditing(const ChildContext& context, Report& report) {
   ::DestroyWindow(window);
 }
 
-}  // namespace plchook_host::conform
+}  // namespace plchook::conform

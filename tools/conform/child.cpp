@@ -1,0 +1,121 @@
+// The child's side: a check runs here, in the folder the runner made, and writes its steps,
+// notes and verdict line by line to the result file, which survives a crash or a hang.
+#include <windows.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "check.h"
+#include "conform.h"
+#include "support/progress_count.h"
+#include "text.h"
+#include "win32_handles.h"
+
+namespace plchook::conform {
+namespace {
+
+std::wstring gResultPath;
+char gStep[512];
+// Held to the child's end, as are the DLLs and the handles every check counts from.
+plchook::ProgressCount gProgress;
+
+void AppendLine(const std::wstring& path, const std::string& line) {
+  const plchook::FileHandle file(::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
+                                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                               nullptr));
+  if (!file) return;
+  std::string text = line;
+  for (char& c : text) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  text += "\n";
+  DWORD written = 0;
+  ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
+  char line[128];
+  const EXCEPTION_RECORD* record = info->ExceptionRecord;
+  std::snprintf(line, sizeof line, "crash %08lX %p",
+                static_cast<unsigned long>(record->ExceptionCode), record->ExceptionAddress);
+  AppendLine(gResultPath, line);
+  ::TerminateProcess(::GetCurrentProcess(), record->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// The runner's first child: can the DLL be loaded at all, from the child's folder?
+void CheckProbe(const ChildContext& context, Report& report) {
+  const plchook::Module module(::LoadLibraryW(plchook_host::Utf8ToWide(context.dll).c_str()));
+  if (!module) {
+    report.Fail("cannot load " + context.dll + " (error " + std::to_string(::GetLastError()) + ")");
+  }
+}
+
+}  // namespace
+
+void Progress() { gProgress.Step(); }
+
+void Report::Append(const std::string& line) { AppendLine(plchook_host::Utf8ToWide(path_), line); }
+
+void Report::Step(const std::string& what) {
+  Progress();
+  if (what == gStep) return;
+  std::snprintf(gStep, sizeof gStep, "%s", what.c_str());
+  Append("step " + what);
+}
+
+void Report::Note(const std::string& what) { Append("note " + what); }
+
+void Report::Fail(const std::string& why) {
+  constexpr int kShown = 3;
+  if (failures_ < kShown) first_ += (failures_ > 0 ? "; " : "") + why;
+  ++failures_;
+}
+
+void Report::Skip(const std::string& why) { skip_ = why; }
+
+int Report::Finish() {
+  if (failures_ > 0) {
+    Append("fail " + first_ +
+           (failures_ > 3 ? " (and " + std::to_string(failures_ - 3) + " more)" : ""));
+    return 1;
+  }
+  Append(skip_.empty() ? "pass" : "skip " + skip_);
+  return 0;
+}
+
+int RunChild(const ChildOptions& options) {
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  gResultPath = plchook_host::Utf8ToWide(options.result);
+  ::SetUnhandledExceptionFilter(OnCrash);
+  if (!options.progress.empty()) {
+    const std::wstring name = plchook_host::Utf8ToWide(options.progress);
+    gProgress = plchook::ProgressCount(name, false);
+    // The stand-in editor, started by a hook, counts as progress too.
+    ::SetEnvironmentVariableW(L"PLCHOOK_CONFORM_PROGRESS", name.c_str());
+  }
+  // Installed for the host, a hook DLL finds the libraries beside it; the copy here finds them in
+  // the DLL's own folder, searched after this one, so the stand-ins here still come first.
+  if (!options.dllFolder.empty()) {
+    ::SetDllDirectoryW(plchook_host::Utf8ToWide(options.dllFolder).c_str());
+  }
+  Report report(options.result);
+  ChildContext context;
+  context.dll = options.dll;
+  context.seed = options.seed;
+  try {
+    if (options.check == "probe") {
+      CheckProbe(context, report);
+    } else if (const CheckInfo* check = FindCheck(options.check)) {
+      check->run(context, report);
+    } else {
+      report.Fail("no check named " + options.check);
+    }
+  } catch (const std::exception& e) {
+    report.Fail(std::string("conform could not run the check: ") + e.what());
+  }
+  return report.Finish();
+}
+
+}  // namespace plchook::conform

@@ -1,0 +1,37 @@
+// A run's outcome per check, and the reports made of it.
+#ifndef PLCHOOK_CONFORM_REPORT_H
+#define PLCHOOK_CONFORM_REPORT_H
+
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "conform.h"
+
+namespace plchook::conform {
+
+struct Outcome {
+  const CheckInfo* check = nullptr;
+  std::string status;  // pass, fail, skip
+  std::string reason;
+  std::vector<std::string> notes;
+  double seconds = 0;
+  bool timedOut = false;
+};
+
+struct Tally {
+  int passed = 0;
+  int failed = 0;
+  int skipped = 0;
+};
+
+// The command that runs the same check again, with the same seed.
+std::string Replay(const RunOptions& options, const char* check);
+
+// The whole report in `options.format`, UTF-8.
+std::string WriteReport(const RunOptions& options, const std::vector<Outcome>& outcomes,
+                        const Tally& tally);
+
+}  // namespace plchook::conform
+
+#endif

@@ -1,0 +1,329 @@
+// The runner. Each check runs in a child process (this program again, with the hidden --child
+// option) started in a private temporary folder that holds a copy of this program, of the DLL
+// under test and of the stand-ins, so that the platform's searches for the DLL, the editor and the
+// dialog library find those copies first. The child counts its progress in memory it shares with
+// the runner, whose time limit bounds the time between two steps.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "conform.h"
+#include "report.h"
+#include "support/progress_count.h"
+#include "support/win32_files.h"
+#include "text.h"
+#include "win32_handles.h"
+
+namespace plchook::conform {
+namespace {
+
+using plchook_host::Utf8ToWide;
+using plchook_host::WideToUtf8;
+
+constexpr UINT kTimedOutExitCode = 0xC0DE0001;
+// How often the runner looks at a child's progress; a limit is kept to within this.
+constexpr DWORD kProgressPollMs = 50;
+
+const wchar_t* const kStandIns[] = {L"notepad.exe", L"ParameterManager.dll"};
+
+std::wstring FolderOf(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+std::wstring NameOf(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+bool Exists(const std::wstring& path) {
+  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring StandInFolder() { return FolderOf(plchook::ModulePath()) + L"conform\\"; }
+
+// Why a check cannot run here, empty when it can.
+std::string MissingStandIn(const CheckInfo& check) {
+  if (!check.needsStandIns) return "";
+  for (const wchar_t* name : kStandIns) {
+    if (!Exists(StandInFolder() + name)) {
+      return "stand-in " + WideToUtf8(StandInFolder() + name) + " not found";
+    }
+  }
+  return "";
+}
+
+// A private folder for one child, removed with everything in it when it goes: this program, the
+// DLL's copy, the stand-ins.
+class ChildFolder {
+ public:
+  explicit ChildFolder(const std::wstring& dll) {
+    const std::wstring temp = plchook::TemporaryFolder();
+    if (temp.empty()) throw Error("no temporary folder");
+    const std::wstring prefix =
+        L"plchook-conform-" + std::to_wstring(::GetCurrentProcessId()) + L"-";
+    path_ = plchook::CreateFreshFolder(temp, prefix);
+    if (path_.empty()) throw Error("cannot create a folder in " + WideToUtf8(temp));
+    name_ = path_.substr(temp.size());
+    Copy(plchook::ModulePath(), L"plchook-host.exe");
+    Copy(dll, NameOf(dll));
+    // In every child's folder, so that no hook of any check finds another editor or dialog.
+    for (const wchar_t* name : kStandIns) {
+      if (Exists(StandInFolder() + name)) Copy(StandInFolder() + name, name);
+    }
+  }
+  ChildFolder(const ChildFolder&) = delete;
+  ChildFolder& operator=(const ChildFolder&) = delete;
+  ~ChildFolder() {
+    plchook::RemoveTree(path_);
+    if (Exists(path_)) {
+      // A terminated child may keep its files open a moment longer.
+      ::Sleep(200);
+      plchook::RemoveTree(path_);
+    }
+  }
+  const std::wstring& path() const { return path_; }
+  // Unique to this child, for the objects it shares with the runner.
+  const std::wstring& name() const { return name_; }
+
+ private:
+  void Copy(const std::wstring& from, const std::wstring& name) {
+    if (!::CopyFileW(from.c_str(), (path_ + L"\\" + name).c_str(), FALSE)) {
+      const DWORD error = ::GetLastError();
+      plchook::RemoveTree(path_);
+      throw Error("cannot copy " + WideToUtf8(from) + " to " + WideToUtf8(path_) + " (error " +
+                  std::to_string(error) + ")");
+    }
+  }
+  std::wstring path_;
+  std::wstring name_;
+};
+
+std::vector<std::string> ReadLines(const std::wstring& path) {
+  std::vector<std::string> lines;
+  const std::string content = plchook::ReadWholeFile(path);
+  std::size_t start = 0;
+  while (start < content.size()) {
+    const std::size_t end = content.find('\n', start);
+    lines.push_back(content.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string ExceptionName(unsigned long code) {
+  switch (code) {
+    case 0xC0000005:
+      return "access violation";
+    case 0xC00000FD:
+      return "stack overflow";
+    case 0xC000001D:
+      return "illegal instruction";
+    case 0xC0000094:
+      return "integer division by zero";
+    case 0xC0000409:
+      return "stack buffer overrun";
+    case 0x80000003:
+      return "breakpoint";
+    default:
+      return "exception";
+  }
+}
+
+// The child's command line: the check, the DLL's copy and where it came from, the seed, the result
+// file and the progress count.
+std::wstring ChildCommandLine(const CheckInfo& check, const RunOptions& options,
+                              const ChildFolder& folder, const std::wstring& result,
+                              const std::wstring& progress) {
+  const std::wstring dll = Utf8ToWide(options.dll);
+  // Without its trailing backslash, which would escape the closing quote.
+  std::wstring dllFolder = FolderOf(dll);
+  if (dllFolder.size() > 1) dllFolder.pop_back();
+  if (!dllFolder.empty() && dllFolder.back() == L':') dllFolder += L"\\.";
+  return L"\"" + folder.path() + L"\\plchook-host.exe\" conform --child " + Utf8ToWide(check.name) +
+         L" --dll \"" + NameOf(dll) + L"\" --dll-folder \"" + dllFolder + L"\" --seed " +
+         std::to_wstring(options.seed) + L" --result \"" + result + L"\" --progress " + progress;
+}
+
+// What the child wrote: its last step, its notes, a crash, its verdict.
+struct ChildLines {
+  std::string step, verdict, crash;
+};
+
+ChildLines ReadChildLines(const std::wstring& result, Outcome& outcome) {
+  ChildLines read;
+  for (const std::string& line : ReadLines(result)) {
+    const std::size_t space = line.find(' ');
+    const std::string key = line.substr(0, space);
+    const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+    if (key == "step") read.step = rest;
+    if (key == "note") outcome.notes.push_back(rest);
+    if (key == "crash") read.crash = rest;
+    if (key == "pass" || key == "fail" || key == "skip") {
+      outcome.status = key;
+      read.verdict = rest;
+    }
+  }
+  return read;
+}
+
+std::string Code(const char* format, DWORD code) {
+  char text[16];
+  std::snprintf(text, sizeof text, format, static_cast<unsigned long>(code));
+  return text;
+}
+
+// The verdict from how the child ended and what it wrote.
+void Judge(const RunOptions& options, const ChildLines& lines, DWORD exitCode, Outcome& outcome) {
+  const std::string during = lines.step.empty() ? "" : " during: " + lines.step;
+  if (outcome.timedOut) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", outcome.seconds);
+    outcome.status = "fail";
+    outcome.reason = "no progress for " + std::to_string(options.timeoutMs) + " ms (hang?)" +
+                     during + "; ended after " + seconds + " s";
+  } else if (!lines.crash.empty()) {
+    const unsigned long code = std::strtoul(lines.crash.c_str(), nullptr, 16);
+    outcome.status = "fail";
+    outcome.reason = "crashed: " + ExceptionName(code) + " (" + lines.crash.substr(0, 8) + " at " +
+                     lines.crash.substr(lines.crash.find(' ') + 1) + ")" + during;
+  } else if (outcome.status.empty() && exitCode >= 0xC0000000u) {
+    // Ended by an exception the filter could not report, such as a stack overflow.
+    outcome.status = "fail";
+    outcome.reason =
+        "crashed: " + ExceptionName(exitCode) + " (" + Code("%08lX", exitCode) + ")" + during;
+  } else if (outcome.status.empty()) {
+    outcome.status = "fail";
+    outcome.reason =
+        "ended with exit code " + Code("0x%08lX", exitCode) + " and no verdict" + during;
+  } else {
+    outcome.reason = lines.verdict;
+  }
+}
+
+Outcome RunChildProcess(const CheckInfo& check, const RunOptions& options) {
+  Outcome outcome;
+  outcome.check = &check;
+  outcome.reason = MissingStandIn(check);
+  if (!outcome.reason.empty()) {
+    outcome.status = "skip";
+    return outcome;
+  }
+  const ChildFolder folder(Utf8ToWide(options.dll));
+  const std::wstring result = folder.path() + L"\\conform-result.txt";
+  const std::wstring progressName = folder.name() + L"-progress";
+  const plchook::ProgressCount progress(progressName, true);
+  if (!progress.ready()) {
+    throw Error("cannot share memory with a check (error " + std::to_string(::GetLastError()) +
+                ")");
+  }
+  std::wstring commandLine = ChildCommandLine(check, options, folder, result, progressName);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started = {};
+  const std::wstring program = folder.path() + L"\\plchook-host.exe";
+  const DWORD begin = ::GetTickCount();
+  if (!::CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.path().c_str(), &startup, &started)) {
+    throw Error("cannot start " + WideToUtf8(program) + " (error " +
+                std::to_string(::GetLastError()) + ")");
+  }
+  const plchook::Process child(started);
+  outcome.timedOut = plchook::WatchProgress(child.process(), progress, options.timeoutMs,
+                                            kProgressPollMs, kTimedOutExitCode);
+  outcome.seconds = (::GetTickCount() - begin) / 1000.0;
+  DWORD exitCode = 0;
+  ::GetExitCodeProcess(child.process(), &exitCode);
+  Judge(options, ReadChildLines(result, outcome), exitCode, outcome);
+  return outcome;
+}
+
+bool Named(const std::vector<std::string>& names, const char* check) {
+  for (const std::string& name : names) {
+    if (name == check) return true;
+  }
+  return false;
+}
+
+// The DLL's full path, which must be a file.
+std::string Resolve(const std::string& dll) {
+  const std::wstring wide = Utf8ToWide(dll);
+  const std::wstring full = plchook::SizedText([&](wchar_t* buffer, DWORD size) {
+    return ::GetFullPathNameW(wide.c_str(), size, buffer, nullptr);
+  });
+  if (full.empty()) throw Error("cannot resolve " + dll);
+  const DWORD attributes = ::GetFileAttributesW(full.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    throw Error("cannot load " + dll + ": no such file");
+  }
+  return WideToUtf8(full);
+}
+
+}  // namespace
+
+std::string CheckNames() {
+  std::string names;
+  for (std::size_t c = 0; c < kCheckCount; ++c)
+    names += (c ? ", " : "") + std::string(kChecks[c].name);
+  return names;
+}
+
+std::string CheckDescriptions() {
+  std::string lines;
+  for (std::size_t c = 0; c < kCheckCount; ++c) {
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-13s %s\n", kChecks[c].name, kChecks[c].proves);
+    lines += line;
+  }
+  return lines;
+}
+
+std::vector<std::string> ChecksNamed(const std::string& list) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t end = list.find(',', start);
+    const std::string name = list.substr(start, end - start);
+    if (!name.empty()) {
+      if (FindCheck(name) == nullptr)
+        throw Error("no check named '" + name + "'; try conform --list");
+      names.push_back(name);
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return names;
+}
+
+RunResult Run(RunOptions options) {
+  RequireFormat(options.format);
+  options.dll = Resolve(options.dll);
+  if (!options.seedGiven) options.seed = ::GetTickCount() ^ (::GetCurrentProcessId() << 16);
+
+  static const CheckInfo kProbe = {"probe", "", nullptr, false};
+  const Outcome probe = RunChildProcess(kProbe, options);
+  if (probe.status != "pass") throw Error(probe.reason);
+
+  RunResult result;
+  std::vector<Outcome> outcomes;
+  Tally tally;
+  for (std::size_t c = 0; c < kCheckCount; ++c) {
+    const CheckInfo& check = kChecks[c];
+    if (!options.only.empty() && !Named(options.only, check.name)) continue;
+    if (Named(options.skip, check.name)) continue;
+    outcomes.push_back(RunChildProcess(check, options));
+    const std::string& status = outcomes.back().status;
+    (status == "pass" ? tally.passed : status == "skip" ? tally.skipped : tally.failed)++;
+    if (status == "skip") result.notChecked.push_back(check.name);
+  }
+  result.report = WriteReport(options, outcomes, tally);
+  result.failed = tally.failed;
+  return result;
+}
+
+}  // namespace plchook::conform
