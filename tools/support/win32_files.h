@@ -11,27 +11,28 @@
 
 namespace plchook {
 
-// Creates or replaces `path` holding exactly `content`; false when not all of it was written.
-inline bool WriteWholeFile(const std::wstring& path, const std::string& content) {
-  const FileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
+// All of `content` into `file`, opened for writing; false when not all of it was written.
+inline bool WriteAll(const FileHandle& file, const std::string& content) {
   DWORD written = 0;
-  return ::WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written,
+  return file &&
+         ::WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written,
                      nullptr) &&
          written == content.size();
 }
 
+// Creates or replaces `path` holding exactly `content`; false when not all of it was written.
+inline bool WriteWholeFile(const std::wstring& path, const std::string& content) {
+  return WriteAll(
+      FileHandle(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)),
+      content);
+}
+
 inline bool WriteWholeFile(const std::string& path, const std::string& content) {
-  const FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  DWORD written = 0;
-  return ::WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written,
-                     nullptr) &&
-         written == content.size();
+  return WriteAll(
+      FileHandle(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)),
+      content);
 }
 
 // The bytes of an open file from where it stands.
