@@ -68,6 +68,11 @@ class MemoryFiles final : public lint::SourceFiles {
     return true;
   }
 
+  bool Write(const std::string& path, std::string_view bytes, std::string&) override {
+    sources[Real(path)] = std::string(bytes);
+    return true;
+  }
+
  private:
   std::string Real(std::string path) const {
     for (bool replaced = true; replaced;) {
