@@ -400,7 +400,8 @@ TEST(Lint, SuppressionsInTheSource) {
        "a.st:1:1: error: 'minextern-syntax' suppressed nothing here [code 0]\n"
        "a.st:3:1: error: Wrong syntax for 'MinExtern' [code 6]\n"
        "2 finding(s) in 1 pragma(s) of 1 file(s)\n"},
-      {"two rules", "{MIN=5 MAX=1 value=9} // plchook-lint: ignore external-range-empty , "
+      {"two rules",
+       "{MIN=5 MAX=1 value=9} // plchook-lint: ignore external-range-empty , "
        "init-value-outside-range",
        nullptr, "0 finding(s) in 1 pragma(s) of 1 file(s); 2 suppressed\n"},
       {"one of the pragma's two rules",

@@ -24,7 +24,8 @@ class Reader {
   const std::string& Error() const { return error_; }
 
   void Blanks() {
-    while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\t' || s_[p_] == '\n' || s_[p_] == '\r')) {
+    while (p_ < s_.size() &&
+           (s_[p_] == ' ' || s_[p_] == '\t' || s_[p_] == '\n' || s_[p_] == '\r')) {
       ++p_;
     }
   }
@@ -107,8 +108,8 @@ class Reader {
     Blanks();
     const std::size_t start = p_;
     if (p_ < s_.size() && s_[p_] == '-') ++p_;
-    while (p_ < s_.size() && ((s_[p_] >= '0' && s_[p_] <= '9') || s_[p_] == '.' ||
-                              s_[p_] == 'e' || s_[p_] == 'E' || s_[p_] == '+')) {
+    while (p_ < s_.size() && ((s_[p_] >= '0' && s_[p_] <= '9') || s_[p_] == '.' || s_[p_] == 'e' ||
+                              s_[p_] == 'E' || s_[p_] == '+')) {
       ++p_;
     }
     if (p_ == start) return Fail("a value expected");

@@ -49,8 +49,8 @@ std::string Joined(const std::string& folder, const std::string& name) {
 
 // What the run does, in the order of its report: lint a file, or report what went wrong.
 struct Item {
-  explicit Item(std::string file, std::string what = {}, std::string_view root = {})
-      : path(std::move(file)), error(std::move(what)), root(root) {}
+  explicit Item(std::string file, std::string what = {}, std::string_view folder = {})
+      : path(std::move(file)), error(std::move(what)), root(folder) {}
   std::string path;
   std::string error;                 // not empty: this, instead of a file
   std::unique_ptr<SourceText> read;  // standard input, read before the others start

@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "conform.h"
 #include "host.h"
+#include "lint_run.h"
 #include "report_writers.h"
 #include "text.h"
 
