@@ -297,9 +297,11 @@ TEST(LintPaths, BaselineThroughEdits) {
     EXPECT_EQ(run.totals.known, c.known) << c.what;
     EXPECT_EQ(run.totals.fixed, c.fixed) << c.what;
     EXPECT_EQ(lint::ExitStatus(run.totals), c.reported.empty() ? 0 : 1) << c.what;
-    if (c.reported.empty() && c.fixed.empty()) {
-      EXPECT_EQ(files.sources.at("again.json"), baseline) << c.what << ": written again, the same";
-    }
+    // Written against the baseline: what it knew and the run met, never what is new.
+    std::vector<lint::BaselineEntry> again;
+    EXPECT_EQ(lint::ReadBaseline(files.sources.at("again.json"), again), "") << c.what;
+    EXPECT_EQ(again.size(), c.known) << c.what;
+    if (c.fixed.empty()) EXPECT_EQ(files.sources.at("again.json"), baseline) << c.what;
   }
 }
 

@@ -195,7 +195,7 @@ const char kLintOptionsHelp[] =
     "                     its entries no longer met are counted and named as fixed\n"
     "  --write-baseline FILE\n"
     "                     write the run's findings to FILE, to commit; they are known for\n"
-    "                     this run (without --baseline) and every run given FILE\n"
+    "                     this run; with --baseline, only the known ones still met (it shrinks)\n"
     "A comment 'plchook-lint: ignore RULE[,RULE...]' on a pragma's line, or alone on the line\n"
     "above it, suppresses its findings of those rules; one that names an unknown rule or\n"
     "suppresses nothing is a finding. Lexical findings are neither suppressed nor baselined.\n";
@@ -316,7 +316,8 @@ LintTotals LintPaths(const LintArguments& args, const LintContext& context, Sour
                 isKnown = true;
               }
             }
-            if (writing) written.push_back(std::move(entry));
+            // Against a baseline, the one written is that one without what is fixed: it shrinks.
+            if (writing && isKnown) written.push_back(std::move(entry));
             return isKnown;
           });
       totals.known += static_cast<std::size_t>(part.findings.end() - kept);

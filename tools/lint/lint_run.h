@@ -26,8 +26,10 @@ struct LintArguments {
   unsigned jobs = 1;               // files linted at once
   std::vector<bool> ignored;       // by index into Rules(), from --select and --ignore
   bool listRules = false;
-  std::string baseline;       // read: its findings are known, left out of the report
-  std::string writeBaseline;  // written with the run's findings, which are then known
+  std::string baseline;  // read: its findings are known, left out of the report
+  // Written with the run's findings, which are then known; with `baseline`, with those of its
+  // findings the run met.
+  std::string writeBaseline;
   // Options only one program has (such as --codepage), with their values.
   std::vector<std::pair<std::string, std::string>> extra;
 };

@@ -227,7 +227,8 @@ class TextWriter final : public ReportWriter {
     out += Summary(totals) + "\n";
     if (totals.fixed.empty()) return;
     out += FixedSummary(totals) + ":\n";
-    for (const auto& [file, rule] : totals.fixed) out += "  " + file + ": " + rule + "\n";
+    for (const auto& [file, rule] : totals.fixed)
+      out += "  " + Printable(file + ": " + rule) + "\n";
   }
 
  private:
