@@ -301,7 +301,9 @@ TEST(LintPaths, BaselineThroughEdits) {
     std::vector<lint::BaselineEntry> again;
     EXPECT_EQ(lint::ReadBaseline(files.sources.at("again.json"), again), "") << c.what;
     EXPECT_EQ(again.size(), c.known) << c.what;
-    if (c.fixed.empty()) EXPECT_EQ(files.sources.at("again.json"), baseline) << c.what;
+    if (c.fixed.empty()) {
+      EXPECT_EQ(files.sources.at("again.json"), baseline) << c.what;
+    }
   }
 }
 
