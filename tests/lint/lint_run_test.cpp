@@ -368,4 +368,63 @@ TEST(LintPaths, BaselineThatIsNone) {
   }
 }
 
+// Every format says what it left out: the suppressed, the known and the fixed.
+TEST(LintPaths, ReportsCountWhatIsLeftOut) {
+  const struct {
+    const char* format;
+    std::vector<std::string> parts;  // in this order
+  } cases[] = {
+      {"text",
+       {"x.st:3:1: error: Wrong syntax for 'value' [code 6]\n",
+        "1 finding(s) in 3 pragma(s) of 1 file(s); 1 suppressed; 1 known (in the baseline)\n"
+        "1 baselined finding(s) are fixed; write the baseline again to drop them:\n"
+        "  x.st: maxextern-syntax\n"}},
+      {"json",
+       {"{\"files\": 1, \"pragmas\": 3, \"suppressed\": 1, \"known\": 1, \"fixed\": [{\"file\": "
+        "\"x.st\", \"rule\": \"maxextern-syntax\"}], \"findings\": [\n  {\"file\": \"x.st\", "
+        "\"line\": 3,"}},
+      {"github",
+       {"::error file=x.st,line=3,col=1,title=value-syntax::",
+        "::notice title=summary::1 finding(s) in 3 pragma(s) of 1 file(s); 1 suppressed; 1 known "
+        "(in the baseline)\n"
+        "::notice title=fixed-in-baseline::maxextern-syntax in x.st: 1 baselined finding(s) are "
+        "fixed; write the baseline again to drop them\n"}},
+      {"sarif",
+       {"\"level\": \"note\",\n              \"message\": {\n                \"text\": "
+        "\"maxextern-syntax in x.st: 1 baselined",
+        "\"suppressions\": [\n            {\n              \"kind\": \"inSource\"",
+        "\"baselineState\": \"new\"", "\"knownFindings\": 1,\n        \"suppressedFindings\": 1"}},
+  };
+  for (const auto& c : cases) {
+    MemoryFiles files;
+    files.sources = {{"x.st", "{MIN=5 MAX=1}\n{MAX=x}\n"}};
+    RunWithBaseline(files, {"x.st"}, "", "base.json");
+    files.sources["x.st"] =
+        "{MIN=5 MAX=1}\n{MIN=x} // plchook-lint: ignore minextern-syntax\n{value=x}\n";
+    lint::LintArguments args;
+    args.paths = {"x.st"};
+    args.baseline = "base.json";
+    const lint::LintContext context{
+        plchook::pragma::CheckPragma, [](std::string_view text) { return std::string(text); }, {}};
+    std::string report;
+    lint::ReportOut out([&](std::string_view piece) {
+      report += piece;
+      return true;
+    });
+    const lint::ToolInfo tool{"lint", "", "", ""};  // the writer keeps it
+    const auto writer = lint::FindFormat(c.format)->make(out, context.toUtf8, tool);
+    writer->Finish(lint::LintPaths(args, context, files, *writer, Collect));
+    out.Flush();
+    std::size_t at = 0;
+    for (const std::string& part : c.parts) {
+      const std::size_t found = report.find(part, at);
+      EXPECT_NE(found, std::string::npos) << c.format << ": no\n" << part << "\nin\n" << report;
+      at = found == std::string::npos ? at : found + part.size();
+    }
+    EXPECT_EQ(report.find("Wrong syntax for 'MinExtern'") != std::string::npos,
+              std::string(c.format) == "sarif")
+        << c.format << ": the suppressed finding is in SARIF only";
+  }
+}
+
 }  // namespace

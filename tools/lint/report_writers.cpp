@@ -270,7 +270,7 @@ class GithubWriter final : public ReportWriter {
              ",title=not-checked::" + EscapeCommandData(error.reason) + "\n";
     }
     if (totals.suppressed != 0 || totals.baselined) {
-      out += "::notice title=plchook-lint::" + EscapeCommandData(Summary(totals)) + "\n";
+      out += "::notice title=summary::" + EscapeCommandData(Summary(totals)) + "\n";
     }
     for (const auto& [file, rule] : totals.fixed) {
       out += "::notice title=fixed-in-baseline::" +
