@@ -427,4 +427,24 @@ TEST(LintPaths, ReportsCountWhatIsLeftOut) {
   }
 }
 
+// A baseline's names are the same from every folder and on every platform, one spelling each.
+TEST(LintPaths, BaselinePaths) {
+  const struct {
+    const char* what;
+    const char* root;
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"in the folder given", "proj/src", "proj/src/x.st", "x.st"},
+      {"in a folder below, the root with a slash", "proj/src/", "proj/src/sub/x.st", "sub/x.st"},
+      {"Windows separators", "C:\\proj", "C:\\proj\\sub\\x.st", "sub/x.st"},
+      {"named itself, with . and empty segments", "", "./a//./b.st", "a/b.st"},
+      {"a byte that is not UTF-8", "", "src/caf\xE9.st", "src/caf%E9.st"},
+      {"a control character", "r", "r/a\nb.st", "a%0Ab.st"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lint::BaselinePath(c.root, c.path), c.name) << c.what;
+  }
+}
+
 }  // namespace
