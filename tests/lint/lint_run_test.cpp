@@ -343,6 +343,8 @@ TEST(LintPaths, BaselineThatIsNone) {
        "base.json is no baseline: no \"version\""},
       {"another version", "{\"version\": 2, \"findings\": []}",
        "base.json is no baseline: version 1 expected (this lint reads no other)"},
+      {"a version that is no number", "{\"version\": -, \"findings\": []}",
+       "base.json is no baseline: version 1 expected (this lint reads no other)"},
       {"a finding without its fingerprint",
        "{\"version\": 1, \"findings\": [{\"file\": \"x.st\", \"rule\": \"value-syntax\"}]}",
        "base.json is no baseline: a finding without its \"file\", \"rule\" or \"fingerprint\" "

@@ -114,9 +114,11 @@ class Reader {
     }
     if (p_ == start) return Fail("a value expected");
     const std::string digits(s_.substr(start, p_ - start));
-    value = digits.find_first_not_of("-0123456789") == std::string::npos && digits.size() < 10
-                ? std::stol(digits)
-                : -1;
+    // Only a small integer can be a version; anything else reads as none.
+    const std::size_t first = digits[0] == '-' ? 1 : 0;
+    const bool integer = digits.size() > first && digits.size() < 10 &&
+                         digits.find_first_not_of("0123456789", first) == std::string::npos;
+    value = integer ? std::stol(digits) : -1;
     return true;
   }
 
