@@ -155,8 +155,8 @@ void LintResult::Add(const std::string& file, std::size_t line, std::size_t colu
             static_cast<std::uint32_t>(message.size()),
             static_cast<std::uint32_t>(record.size()),
             code,
-            0,
-            false};
+            false,
+            0};
   texts.append(message).append(record);
   findings.push_back(f);
 }
@@ -239,8 +239,8 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
     void Finding(const LexicalFinding& lexical) override {
       result_.findings.push_back({lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at),
                                   result_.texts.size(), result_.texts.size(), file_,
-                                  static_cast<std::uint32_t>(RuleIndexOf(lexical.kind)), 0, 0, 0, 0,
-                                  false});
+                                  static_cast<std::uint32_t>(RuleIndexOf(lexical.kind)), 0, 0, 0,
+                                  false, 0});
     }
 
     void Comment(const SourceComment& comment) override {
@@ -308,7 +308,7 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
           result_.findings.push_back(
               {pragma.at.line, pragma.at.column, column, at, at, file_,
                static_cast<std::uint32_t>(rule), static_cast<std::uint32_t>(message.size()),
-               static_cast<std::uint32_t>(length), record.code, fingerprint, false});
+               static_cast<std::uint32_t>(length), record.code, false, fingerprint});
         }
         std::memset(&record, 0,
                     offsetof(PragmaMessage, text) + std::min(length + 1, sizeof record.text));
@@ -387,7 +387,7 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
       result_.texts.append(message);
       result_.findings.push_back({s.at.line, s.at.column, s.unicodeColumn, at, at + message.size(),
                                   file_, static_cast<std::uint32_t>(rule),
-                                  static_cast<std::uint32_t>(message.size()), 0, 0, 0, false});
+                                  static_cast<std::uint32_t>(message.size()), 0, 0, false, 0});
       added_ = true;
     }
 

@@ -54,10 +54,10 @@ struct Finding {
   std::uint32_t rule;  // index into Rules()
   std::uint32_t messageLength;
   std::uint32_t recordLength;
-  int32_t code;  // the record's code; 0 for the lint's own findings
+  int32_t code;     // the record's code; 0 for the lint's own findings
+  bool suppressed;  // by a comment in the source: in SARIF only, marked so
   // From the pragma's text and which occurrence of that text in the file it is (when asked).
   std::uint64_t fingerprint;
-  bool suppressed;  // by a comment in the source: in SARIF only, marked so
 };
 
 // A file that could not be read, or not to its end.
