@@ -50,3 +50,42 @@ foreach(pair "1252;C.UTF-8" "932;ja_JP.UTF-8")
     endif()
   endforeach()
 endforeach()
+
+# A baseline written by each names the same findings the same way; a run against it, with a
+# suppression and a new finding, gives the same report and exit status.
+foreach(program native host)
+  if(program STREQUAL "native")
+    set(command ${NATIVE})
+  else()
+    set(command ${HOST} lint)
+  endif()
+  execute_process(COMMAND ${command} --write-baseline ${program}.baseline.json examples
+                  WORKING_DIRECTORY "${WORK}" OUTPUT_QUIET RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${program}: --write-baseline exits ${status}")
+  endif()
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                        "${WORK}/native.baseline.json" "${WORK}/host.baseline.json"
+                RESULT_VARIABLE differ)
+if(NOT differ EQUAL 0)
+  message(FATAL_ERROR "the baselines differ; see ${WORK}/native.baseline.json and host.baseline.json")
+endif()
+file(WRITE "${WORK}/examples/added.st"
+     "VAR\n  a : INT; {MIN=x} (* plchook-lint: ignore minextern-syntax *)\n"
+     "  // plchook-lint: ignore value-syntax\n  b : INT; {MIN=x}\nEND_VAR\n")
+execute_process(COMMAND ${NATIVE} --format json --baseline native.baseline.json examples
+                WORKING_DIRECTORY "${WORK}" OUTPUT_FILE "${WORK}/native_baselined.json"
+                RESULT_VARIABLE native_status)
+execute_process(COMMAND ${HOST} lint --format json --baseline native.baseline.json examples
+                WORKING_DIRECTORY "${WORK}" OUTPUT_FILE "${WORK}/host_baselined.json"
+                RESULT_VARIABLE host_status)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                        "${WORK}/native_baselined.json" "${WORK}/host_baselined.json"
+                RESULT_VARIABLE differ)
+if(NOT native_status EQUAL 1 OR NOT host_status EQUAL 1 OR NOT differ EQUAL 0)
+  message(FATAL_ERROR "against a baseline: plchook-lint exits ${native_status}, plchook-host "
+                      "${host_status}; see ${WORK}/native_baselined.json and host_baselined.json")
+endif()
+file(READ "${WORK}/native_baselined.json" report)
+message(STATUS "against a baseline, the same report: ${report}")

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "baseline.h"
 #include "pragma/checker.h"
+#include "pragma/rules.h"
 
 namespace {
 
@@ -65,6 +67,11 @@ class MemoryFiles final : public lint::SourceFiles {
       return false;
     }
     content.Buffer() = found->second;
+    return true;
+  }
+
+  bool Write(const std::string& path, std::string_view bytes, std::string&) override {
+    sources[Real(path)] = std::string(bytes);
     return true;
   }
 
@@ -172,6 +179,274 @@ TEST(LintPaths, ErrorsNameFilesOnOneLine) {
             (std::vector<std::string>{"cannot read gone%0A%E9.st: no such file",
                                       "cannot check nul%0A.st: a NUL byte on line 2 (UTF-16 or "
                                       "binary?); sources are text in the ANSI code page"}));
+}
+
+// Keeps every part; the run's totals are what LintPaths returns.
+class Keep final : public lint::ReportWriter {
+ public:
+  void Add(const lint::LintResult& part) override { result.Append(part); }
+  void Finish(const lint::LintTotals&) override {}
+  lint::LintResult result;
+};
+
+struct BaselineRun {
+  lint::LintTotals totals;
+  std::vector<std::string> reported;  // LINE:RULE
+};
+
+BaselineRun RunWithBaseline(MemoryFiles& files, const std::vector<std::string>& paths,
+                            const std::string& baseline, const std::string& write = "") {
+  complaints.clear();
+  lint::LintArguments args;
+  args.paths = paths;
+  args.baseline = baseline;
+  args.writeBaseline = write;
+  const lint::LintContext context{
+      plchook::pragma::CheckPragma, [](std::string_view s) { return std::string(s); }, {}};
+  Keep keep;
+  BaselineRun run{lint::LintPaths(args, context, files, keep, Collect), {}};
+  for (const lint::Finding& f : keep.result.findings) {
+    if (f.suppressed) continue;
+    run.reported.push_back(std::to_string(f.line) + ":" + std::string(lint::Rules()[f.rule].id));
+  }
+  return run;
+}
+
+// A baseline written once keeps its findings known through edits that leave them be; what is new
+// is reported, and what is gone is named as fixed.
+TEST(LintPaths, BaselineThroughEdits) {
+  const std::string source =
+      "VAR\n"
+      "  a : INT; {MIN=x}\n"
+      "  b : INT; {MIN=5 MAX=1}\n"
+      "  c : INT; {MIN=x}\n"
+      "END_VAR\n";
+  using Fixed = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    const char* what;
+    const char* path;  // where the source is now
+    const char* root;  // the folder given
+    std::string text;
+    std::vector<std::string> reported;
+    std::size_t known;
+    Fixed fixed;
+  } cases[] = {
+      {"unchanged", "proj/src/x.st", "proj/src", source, {}, 3, {}},
+      {"lines inserted above", "proj/src/x.st", "proj/src", "(* new *)\n\n" + source, {}, 3, {}},
+      {"findings reordered",
+       "proj/src/x.st",
+       "proj/src",
+       "VAR\n  b : INT; {MIN=5 MAX=1}\n  c : INT; {MIN=x}\n  a : INT; {MIN=x}\nEND_VAR\n",
+       {},
+       3,
+       {}},
+      {"line ends changed to CR LF",
+       "proj/src/x.st",
+       "proj/src",
+       "VAR\r\n  a : INT; {MIN=x}\r\n  b : INT; {MIN=5 MAX=1}\r\n  c : INT; {MIN=x}\r\n",
+       {},
+       3,
+       {}},
+      {"the folder named through a link", "proj/src/x.st", "other/src", source, {}, 3, {}},
+      {"a finding fixed",
+       "proj/src/x.st",
+       "proj/src",
+       "VAR\n  a : INT; {MIN=x}\n  b : INT; {MIN=5 MAX=9}\n  c : INT; {MIN=x}\nEND_VAR\n",
+       {},
+       2,
+       {{"x.st", "external-range-empty"}}},
+      {"a new finding",
+       "proj/src/x.st",
+       "proj/src",
+       source + "{value=x}\n",
+       {"6:value-syntax"},
+       3,
+       {}},
+      {"the same text a third time",
+       "proj/src/x.st",
+       "proj/src",
+       source + "  d : INT; {MIN=x}\n",
+       {"6:minextern-syntax"},
+       3,
+       {}},
+      {"the file moved to another folder",
+       "proj/src/old/x.st",
+       "proj/src",
+       source,
+       {"2:minextern-syntax", "3:external-range-empty", "4:minextern-syntax"},
+       0,
+       {{"x.st", "external-range-empty"},
+        {"x.st", "minextern-syntax"},
+        {"x.st", "minextern-syntax"}}},
+  };
+  for (const auto& c : cases) {
+    MemoryFiles files;
+    files.folders = {"proj", "proj/src"};
+    files.sources = {{"proj/src/x.st", source}};
+    const BaselineRun written = RunWithBaseline(files, {"proj/src"}, "", "base.json");
+    EXPECT_TRUE(written.reported.empty()) << "what is written is known";
+    EXPECT_EQ(written.totals.known, 3u);
+    const std::string baseline = files.sources.at("base.json");
+    files.sources = {{c.path, c.text}, {"base.json", baseline}};
+    files.folders = {"proj", "proj/src", "proj/src/old"};
+    files.links = {{"other", "proj"}};
+    const BaselineRun run = RunWithBaseline(files, {c.root}, "base.json", "again.json");
+    EXPECT_TRUE(complaints.empty()) << c.what;
+    EXPECT_EQ(run.reported, c.reported) << c.what;
+    EXPECT_EQ(run.totals.findings, c.reported.size()) << c.what;
+    EXPECT_EQ(run.totals.known, c.known) << c.what;
+    EXPECT_EQ(run.totals.fixed, c.fixed) << c.what;
+    EXPECT_EQ(lint::ExitStatus(run.totals), c.reported.empty() ? 0 : 1) << c.what;
+    // Written against the baseline: what it knew and the run met, never what is new.
+    std::vector<lint::BaselineEntry> again;
+    EXPECT_EQ(lint::ReadBaseline(files.sources.at("again.json"), again), "") << c.what;
+    EXPECT_EQ(again.size(), c.known) << c.what;
+    if (c.fixed.empty()) {
+      EXPECT_EQ(files.sources.at("again.json"), baseline) << c.what;
+    }
+  }
+}
+
+// The lint's own findings stay: a lexical one means the rest was not checked, and a suppression
+// that is wrong is fixed in the source. Suppressed findings are not written to a baseline.
+TEST(LintPaths, BaselineLeavesTheLintsOwnFindings) {
+  MemoryFiles files;
+  files.sources = {{"x.st",
+                    "{MIN=x} // plchook-lint: ignore minextern-syntax\n"
+                    "{MIN=1 MAX=2} // plchook-lint: ignore value-syntax\n"
+                    "{value=x}\n's"}};
+  const BaselineRun written = RunWithBaseline(files, {"x.st"}, "", "base.json");
+  EXPECT_EQ(written.reported,
+            (std::vector<std::string>{"2:unused-suppression", "4:unclosed-string"}));
+  EXPECT_EQ(written.totals.known, 1u);
+  EXPECT_EQ(written.totals.suppressed, 1u);
+  std::vector<lint::BaselineEntry> entries;
+  EXPECT_EQ(lint::ReadBaseline(files.sources.at("base.json"), entries), "");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].file, "x.st");
+  EXPECT_EQ(entries[0].rule, "value-syntax");
+  const BaselineRun run = RunWithBaseline(files, {"x.st"}, "base.json");
+  EXPECT_EQ(run.reported, written.reported);
+  EXPECT_EQ(lint::ExitStatus(run.totals), 1);
+}
+
+// A baseline that cannot be read, or is none, stops the run before anything is linted.
+TEST(LintPaths, BaselineThatIsNone) {
+  const struct {
+    const char* what;
+    const char* text;  // null: no such file
+    const char* complaint;
+  } cases[] = {
+      {"missing", nullptr, "cannot read the baseline base.json: no such file"},
+      {"empty", "", "base.json is no baseline: not a JSON object"},
+      {"a report instead", "{\"files\": 1, \"pragmas\": 1, \"findings\": []}",
+       "base.json is no baseline: no \"version\""},
+      {"another version", "{\"version\": 2, \"findings\": []}",
+       "base.json is no baseline: version 1 expected (this lint reads no other)"},
+      {"a version that is no number", "{\"version\": -, \"findings\": []}",
+       "base.json is no baseline: version 1 expected (this lint reads no other)"},
+      {"a finding without its fingerprint",
+       "{\"version\": 1, \"findings\": [{\"file\": \"x.st\", \"rule\": \"value-syntax\"}]}",
+       "base.json is no baseline: a finding without its \"file\", \"rule\" or \"fingerprint\" "
+       "at byte 69"},
+      {"a fingerprint that is none",
+       "{\"version\": 1, \"findings\": [{\"file\": \"x.st\", \"rule\": \"r\", \"fingerprint\": "
+       "\"12\"}]}",
+       "base.json is no baseline: a fingerprint is 16 hex digits, not '12' at byte 78"},
+      {"cut short", "{\"version\": 1, \"findings\": [",
+       "base.json is no baseline: '{' expected at byte 29"},
+      {"more after it", "{\"version\": 1, \"findings\": []} x",
+       "base.json is no baseline: more after the object"},
+  };
+  for (const auto& c : cases) {
+    MemoryFiles files;
+    files.sources = {{"x.st", "{MIN=x}"}};
+    if (c.text != nullptr) files.sources["base.json"] = c.text;
+    const BaselineRun run = RunWithBaseline(files, {"x.st"}, "base.json");
+    EXPECT_EQ(complaints, std::vector<std::string>{c.complaint}) << c.what;
+    EXPECT_TRUE(run.totals.refused) << c.what;
+    EXPECT_EQ(lint::ExitStatus(run.totals), 2) << c.what;
+    EXPECT_EQ(files.read, std::vector<std::string>{"base.json"}) << c.what << ": no source read";
+  }
+}
+
+// Every format says what it left out: the suppressed, the known and the fixed.
+TEST(LintPaths, ReportsCountWhatIsLeftOut) {
+  const struct {
+    const char* format;
+    std::vector<std::string> parts;  // in this order
+  } cases[] = {
+      {"text",
+       {"x.st:3:1: error: Wrong syntax for 'value' [code 6]\n",
+        "1 finding(s) in 3 pragma(s) of 1 file(s); 1 suppressed; 1 known (in the baseline)\n"
+        "1 baselined finding(s) are fixed; write the baseline again to drop them:\n"
+        "  x.st: maxextern-syntax\n"}},
+      {"json",
+       {"{\"files\": 1, \"pragmas\": 3, \"suppressed\": 1, \"known\": 1, \"fixed\": [{\"file\": "
+        "\"x.st\", \"rule\": \"maxextern-syntax\"}], \"findings\": [\n  {\"file\": \"x.st\", "
+        "\"line\": 3,"}},
+      {"github",
+       {"::error file=x.st,line=3,col=1,title=value-syntax::",
+        "::notice title=summary::1 finding(s) in 3 pragma(s) of 1 file(s); 1 suppressed; 1 known "
+        "(in the baseline)\n"
+        "::notice title=fixed-in-baseline::maxextern-syntax in x.st: 1 baselined finding(s) are "
+        "fixed; write the baseline again to drop them\n"}},
+      {"sarif",
+       {"\"level\": \"note\",\n              \"message\": {\n                \"text\": "
+        "\"maxextern-syntax in x.st: 1 baselined",
+        "\"suppressions\": [\n            {\n              \"kind\": \"inSource\"",
+        "\"baselineState\": \"new\"", "\"knownFindings\": 1,\n        \"suppressedFindings\": 1"}},
+  };
+  for (const auto& c : cases) {
+    MemoryFiles files;
+    files.sources = {{"x.st", "{MIN=5 MAX=1}\n{MAX=x}\n"}};
+    RunWithBaseline(files, {"x.st"}, "", "base.json");
+    files.sources["x.st"] =
+        "{MIN=5 MAX=1}\n{MIN=x} // plchook-lint: ignore minextern-syntax\n{value=x}\n";
+    lint::LintArguments args;
+    args.paths = {"x.st"};
+    args.baseline = "base.json";
+    const lint::LintContext context{
+        plchook::pragma::CheckPragma, [](std::string_view text) { return std::string(text); }, {}};
+    std::string report;
+    lint::ReportOut out([&](std::string_view piece) {
+      report += piece;
+      return true;
+    });
+    const lint::ToolInfo tool{"lint", "", "", ""};  // the writer keeps it
+    const auto writer = lint::FindFormat(c.format)->make(out, context.toUtf8, tool);
+    writer->Finish(lint::LintPaths(args, context, files, *writer, Collect));
+    out.Flush();
+    std::size_t at = 0;
+    for (const std::string& part : c.parts) {
+      const std::size_t found = report.find(part, at);
+      EXPECT_NE(found, std::string::npos) << c.format << ": no\n" << part << "\nin\n" << report;
+      at = found == std::string::npos ? at : found + part.size();
+    }
+    EXPECT_EQ(report.find("Wrong syntax for 'MinExtern'") != std::string::npos,
+              std::string(c.format) == "sarif")
+        << c.format << ": the suppressed finding is in SARIF only";
+  }
+}
+
+// A baseline's names are the same from every folder and on every platform, one spelling each.
+TEST(LintPaths, BaselinePaths) {
+  const struct {
+    const char* what;
+    const char* root;
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"in the folder given", "proj/src", "proj/src/x.st", "x.st"},
+      {"in a folder below, the root with a slash", "proj/src/", "proj/src/sub/x.st", "sub/x.st"},
+      {"Windows separators", "C:\\proj", "C:\\proj\\sub\\x.st", "sub/x.st"},
+      {"named itself, with . and empty segments", "", "./a//./b.st", "a/b.st"},
+      {"a byte that is not UTF-8", "", "src/caf\xE9.st", "src/caf%E9.st"},
+      {"a control character", "r", "r/a\nb.st", "a%0Ab.st"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lint::BaselinePath(c.root, c.path), c.name) << c.what;
+  }
 }
 
 }  // namespace

@@ -375,3 +375,84 @@ TEST(Report, FileNamesAreUnambiguousAndOnOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a comment suppresses, and what a suppression that is wrong or idle reports, in the text
+// report (which leaves suppressed findings out and counts them).
+TEST(Lint, SuppressionsInTheSource) {
+  const struct {
+    const char* what;
+    const char* source;
+    const char* ignored;  // a rule --ignore leaves out, or null
+    const char* report;
+  } cases[] = {
+      {"on the pragma's line", "x : INT; {MIN=x} (* plchook-lint: ignore minextern-syntax *)",
+       nullptr, "0 finding(s) in 1 pragma(s) of 1 file(s); 1 suppressed\n"},
+      {"alone on the line above", "  // plchook-lint: ignore minextern-syntax\nx : INT; {MIN=x}",
+       nullptr, "0 finding(s) in 1 pragma(s) of 1 file(s); 1 suppressed\n"},
+      {"above, after code: its own line, where no pragma is",
+       "y := 1; // plchook-lint: ignore minextern-syntax\n{MIN=x}", nullptr,
+       "a.st:1:9: error: 'minextern-syntax' suppressed nothing here [code 0]\n"
+       "a.st:2:1: error: Wrong syntax for 'MinExtern' [code 6]\n"
+       "2 finding(s) in 1 pragma(s) of 1 file(s)\n"},
+      {"two lines above", "(* plchook-lint: ignore minextern-syntax *)\n\n{MIN=x}", nullptr,
+       "a.st:1:1: error: 'minextern-syntax' suppressed nothing here [code 0]\n"
+       "a.st:3:1: error: Wrong syntax for 'MinExtern' [code 6]\n"
+       "2 finding(s) in 1 pragma(s) of 1 file(s)\n"},
+      {"two rules",
+       "{MIN=5 MAX=1 value=9} // plchook-lint: ignore external-range-empty , "
+       "init-value-outside-range",
+       nullptr, "0 finding(s) in 1 pragma(s) of 1 file(s); 2 suppressed\n"},
+      {"one of the pragma's two rules",
+       "{MIN=5 MAX=1 value=9} // plchook-lint: ignore external-range-empty", nullptr,
+       "a.st:1:1: error: Init value not between MinExtern and MaxExtern [code 6]\n"
+       "1 finding(s) in 1 pragma(s) of 1 file(s); 1 suppressed\n"},
+      {"the last line of a pragma over two", "{MIN=x\r\n} // plchook-lint: ignore minextern-syntax",
+       nullptr, "0 finding(s) in 1 pragma(s) of 1 file(s); 1 suppressed\n"},
+      {"an unknown rule beside a known one",
+       "{MIN=x} /* plchook-lint: ignore minextern-syntax,no-such-rule */", nullptr,
+       "a.st:1:9: error: 'no-such-rule' is no rule id [code 0]\n"
+       "1 finding(s) in 1 pragma(s) of 1 file(s); 1 suppressed\n"},
+      {"no rule named", "{MIN=x} // plchook-lint: ignore", nullptr,
+       "a.st:1:1: error: Wrong syntax for 'MinExtern' [code 6]\n"
+       "a.st:1:9: error: a suppression names no rule [code 0]\n"
+       "2 finding(s) in 1 pragma(s) of 1 file(s)\n"},
+      {"not an ignore", "{MIN=x} // plchook-lint: skip minextern-syntax", nullptr,
+       "a.st:1:1: error: Wrong syntax for 'MinExtern' [code 6]\n"
+       "a.st:1:9: error: a suppression is one line 'plchook-lint: ignore RULE[,RULE...]' "
+       "[code 0]\n"
+       "2 finding(s) in 1 pragma(s) of 1 file(s)\n"},
+      {"a rule with no finding there", "{MIN=1 MAX=2} // plchook-lint: ignore value-syntax",
+       nullptr,
+       "a.st:1:15: error: 'value-syntax' suppressed nothing here [code 0]\n"
+       "1 finding(s) in 1 pragma(s) of 1 file(s)\n"},
+      {"a rule that is ignored anyway", "{MIN=x} // plchook-lint: ignore minextern-syntax",
+       "minextern-syntax", "0 finding(s) in 1 pragma(s) of 1 file(s)\n"},
+      {"inside a string: no comment", "s := '// plchook-lint: ignore minextern-syntax'; {MIN=x}",
+       nullptr,
+       "a.st:1:50: error: Wrong syntax for 'MinExtern' [code 6]\n"
+       "1 finding(s) in 1 pragma(s) of 1 file(s)\n"},
+      {"a lexical rule", "// plchook-lint: ignore unclosed-string\ns := 'open", nullptr,
+       "a.st:1:1: error: 'unclosed-string' cannot be suppressed [code 0]\n"
+       "a.st:2:6: error: A string literal is not closed before the end of its line. [code 0]\n"
+       "2 finding(s) in 0 pragma(s) of 1 file(s)\n"},
+      {"a suppression's own rule", "{MIN=x} // plchook-lint: ignore unused-suppression", nullptr,
+       "a.st:1:1: error: Wrong syntax for 'MinExtern' [code 6]\n"
+       "a.st:1:9: error: 'unused-suppression' cannot be suppressed [code 0]\n"
+       "2 finding(s) in 1 pragma(s) of 1 file(s)\n"},
+  };
+  for (const auto& c : cases) {
+    lint::LintChoices choices;
+    if (c.ignored != nullptr) {
+      choices.ignored.assign(lint::Rules().size(), false);
+      choices.ignored[lint::RuleIndexOfId(c.ignored)] = true;
+    }
+    lint::LintResult result;
+    lint::LintScratch scratch;
+    lint::LintSource("a.st", c.source, Context(), choices, result, scratch);
+    EXPECT_EQ(lint::WriteText(result, Cp1252ToUtf8), c.report) << c.what;
+  }
+}
+
+}  // namespace

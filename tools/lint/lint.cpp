@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 
 #include "pragma/rules.h"
 #include "report_writers.h"
@@ -53,12 +54,47 @@ constexpr Rule kUnknownMessage = {"pragma-message",
                                   "The hook DLL wrote a message this lint does not know; its text "
                                   "says what it found.",
                                   "See the message."};
+// After the others, so that the rules' indices in reports made before them stand.
+constexpr Rule kSuppressionRules[] = {
+    {"invalid-suppression",
+     "InvalidSuppression",
+     0,
+     {},
+     "A suppression names no rule, or one it cannot suppress.",
+     "A comment 'plchook-lint: ignore RULE[,RULE...]' names a rule id that does not exist, names "
+     "none, or names a rule of the lint's own scan or of its suppressions, which no comment "
+     "suppresses.",
+     "Name the rules by their ids (plchook-lint --list-rules), or remove the comment."},
+    {"unused-suppression",
+     "UnusedSuppression",
+     0,
+     {},
+     "A suppression suppressed nothing.",
+     "A comment 'plchook-lint: ignore RULE' stands on a pragma's line or alone on the line above "
+     "one, but that pragma has no finding of the rule, or no pragma is there.",
+     "Remove the rule from the comment, or the comment."},
+};
+constexpr std::size_t kCheckRulesEnd = std::size(kLexicalRules) + pragma::kRuleCount + 1;
 
 std::vector<Rule> MakeRules() {
   std::vector<Rule> rules(std::begin(kLexicalRules), std::end(kLexicalRules));
   rules.insert(rules.end(), std::begin(pragma::kRules), std::end(pragma::kRules));
   rules.push_back(kUnknownMessage);
+  rules.insert(rules.end(), std::begin(kSuppressionRules), std::end(kSuppressionRules));
   return rules;
+}
+
+constexpr std::uint64_t kFnvBasis = 14695981039346656037ull;
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+
+constexpr std::string_view kSuppressionMark = "plchook-lint:";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 std::size_t Utf16Length(std::string_view utf8) {
@@ -82,13 +118,26 @@ std::size_t RuleIndexOfRecord(int32_t code, std::string_view message) {
       return std::size(kLexicalRules) + i;
     }
   }
-  return Rules().size() - 1;
+  return kCheckRulesEnd - 1;
 }
 
 std::size_t RuleIndexOf(Lexical kind) { return static_cast<std::size_t>(kind); }
 
+std::size_t RuleIndexOfId(std::string_view id) {
+  std::size_t i = 0;
+  while (i < Rules().size() && Rules()[i].id != id) ++i;
+  return i;
+}
+
+std::size_t InvalidSuppressionRule() { return kCheckRulesEnd; }
+std::size_t UnusedSuppressionRule() { return kCheckRulesEnd + 1; }
+bool IsLexicalRule(std::size_t rule) { return rule < std::size(kLexicalRules); }
+bool IsOwnRule(std::size_t rule) {
+  return rule < std::size(kLexicalRules) || rule >= kCheckRulesEnd;
+}
+
 std::string_view LintResult::Message(const Finding& f) const {
-  if (f.rule < std::size(kLexicalRules) && f.messageLength == 0) return Rules()[f.rule].summary;
+  if (IsOwnRule(f.rule) && f.messageLength == 0) return Rules()[f.rule].summary;
   return std::string_view(texts).substr(f.messageAt, f.messageLength);
 }
 
@@ -105,7 +154,9 @@ void LintResult::Add(const std::string& file, std::size_t line, std::size_t colu
             static_cast<std::uint32_t>(rule),
             static_cast<std::uint32_t>(message.size()),
             static_cast<std::uint32_t>(record.size()),
-            code};
+            code,
+            false,
+            0};
   texts.append(message).append(record);
   findings.push_back(f);
 }
@@ -141,18 +192,18 @@ void LintResult::Append(const LintResult& part, bool records) {
 void LintTotals::Count(const LintResult& part) {
   files += part.files;
   pragmas += part.pragmas;
-  findings += part.findings.size();
+  for (const Finding& f : part.findings) ++(f.suppressed ? suppressed : findings);
   errors.insert(errors.end(), part.errors.begin(), part.errors.end());
 }
 
 void LintSource(const std::string& file, std::string_view source, const LintContext& context,
                 LintResult& result) {
   LintScratch scratch;
-  LintSource(file, source, context, result, scratch);
+  LintSource(file, source, context, {}, result, scratch);
 }
 
 void LintSource(const std::string& file, std::string_view source, const LintContext& context,
-                LintResult& result, LintScratch& scratch) {
+                const LintChoices& choices, LintResult& result, LintScratch& scratch) {
   // The check takes NUL-terminated texts: a NUL would hide the rest of its pragma. Sources with
   // one are mostly UTF-16, whose pragmas would all look empty.
   const void* nul = std::memchr(source.data(), '\0', source.size());
@@ -175,22 +226,67 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
   // order the check wrote them in.
   class Checker final : public ScanVisitor {
    public:
-    Checker(std::string_view source, const LintContext& context, LintResult& result,
-            LintScratch& scratch)
+    Checker(std::string_view source, const LintContext& context, const LintChoices& choices,
+            LintResult& result, LintScratch& scratch)
         : source_(source),
           context_(context),
+          choices_(choices),
           result_(result),
           scratch_(scratch),
-          file_(static_cast<std::uint32_t>(result.names.size() - 1)) {}
+          file_(static_cast<std::uint32_t>(result.names.size() - 1)),
+          first_(result.findings.size()) {}
 
     void Finding(const LexicalFinding& lexical) override {
       result_.findings.push_back({lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at),
                                   result_.texts.size(), result_.texts.size(), file_,
-                                  static_cast<std::uint32_t>(RuleIndexOf(lexical.kind)), 0, 0, 0});
+                                  static_cast<std::uint32_t>(RuleIndexOf(lexical.kind)), 0, 0, 0,
+                                  false, 0});
+    }
+
+    void Comment(const SourceComment& comment) override {
+      const std::string_view text = Trimmed(comment.text);
+      if (text.substr(0, kSuppressionMark.size()) != kSuppressionMark) return;
+      Suppression s{comment.at, UnicodeColumn(comment.at), AloneOnLine(comment), {}};
+      std::string_view rest = Trimmed(text.substr(kSuppressionMark.size()));
+      constexpr std::string_view kIgnore = "ignore";
+      const bool ignore = rest.substr(0, kIgnore.size()) == kIgnore &&
+                          (rest.size() == kIgnore.size() || IsBlank(rest[kIgnore.size()]));
+      if (!ignore || comment.text.find_first_of("\r\n") != std::string_view::npos) {
+        Own(s, InvalidSuppressionRule(),
+            "a suppression is one line 'plchook-lint: ignore RULE[,RULE...]'");
+        return;
+      }
+      rest = Trimmed(rest.substr(kIgnore.size()));
+      if (rest.empty()) Own(s, InvalidSuppressionRule(), "a suppression names no rule");
+      while (!rest.empty()) {
+        const std::size_t comma = std::min(rest.find(','), rest.size());
+        const std::string_view id = Trimmed(rest.substr(0, comma));
+        rest.remove_prefix(std::min(comma + 1, rest.size()));
+        const std::size_t rule = RuleIndexOfId(id);
+        if (id.empty() || rule == Rules().size()) {
+          Own(s, InvalidSuppressionRule(), "'" + std::string(id) + "' is no rule id");
+        } else if (IsOwnRule(rule)) {
+          Own(s, InvalidSuppressionRule(), "'" + std::string(id) + "' cannot be suppressed");
+        } else {
+          s.rules.push_back(rule);
+        }
+      }
+      if (!s.rules.empty()) suppressions_.push_back(std::move(s));
     }
 
     void Pragma(const SourcePragma& pragma) override {
       ++result_.pragmas;
+      std::uint64_t fingerprint = 0;
+      if (choices_.fingerprints) {
+        // Line ends do not count: a file checked out with CR LF keeps its fingerprints.
+        std::uint64_t hash = kFnvBasis;
+        for (const char c : pragma.text) {
+          if (c != '\r') hash = (hash ^ static_cast<unsigned char>(c)) * kFnvPrime;
+        }
+        const std::uint32_t occurrence = occurrences_[hash]++;
+        fingerprint = (hash ^ occurrence) * kFnvPrime;
+      }
+      const std::size_t before = result_.findings.size();
       scratch_.text.assign(pragma.text);
       PragmaMessage* const records = scratch_.records;
       int32_t count = 0;
@@ -205,19 +301,96 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
                            : sizeof record.text;
         const std::string_view whole(record.text, length);
         const std::string_view message = whole.substr(0, whole.find(kQuotedPragma));
-        const std::size_t at = result_.texts.size();
-        result_.texts.append(whole);
-        result_.findings.push_back(
-            {pragma.at.line, pragma.at.column, column, at, at, file_,
-             static_cast<std::uint32_t>(RuleIndexOfRecord(record.code, message)),
-             static_cast<std::uint32_t>(message.size()), static_cast<std::uint32_t>(length),
-             record.code});
+        const std::size_t rule = RuleIndexOfRecord(record.code, message);
+        if (rule >= choices_.ignored.size() || !choices_.ignored[rule]) {
+          const std::size_t at = result_.texts.size();
+          result_.texts.append(whole);
+          result_.findings.push_back(
+              {pragma.at.line, pragma.at.column, column, at, at, file_,
+               static_cast<std::uint32_t>(rule), static_cast<std::uint32_t>(message.size()),
+               static_cast<std::uint32_t>(length), record.code, false, fingerprint});
+        }
         std::memset(&record, 0,
                     offsetof(PragmaMessage, text) + std::min(length + 1, sizeof record.text));
       }
+      if (result_.findings.size() > before) {
+        std::size_t lastLine = pragma.at.line;
+        for (std::size_t i = 0; i < pragma.text.size(); ++i) {
+          const char c = pragma.text[i];
+          if (c == '\n' ||
+              (c == '\r' && (i + 1 == pragma.text.size() || pragma.text[i + 1] != '\n'))) {
+            ++lastLine;
+          }
+        }
+        spans_.push_back({pragma.at.line, lastLine, before, result_.findings.size()});
+      }
+    }
+
+    // Marks what each suppression suppresses and reports those that suppress nothing, then puts
+    // the file's findings back in source order if any were added.
+    void Finish() {
+      for (const Suppression& s : suppressions_) {
+        for (const std::size_t rule : s.rules) {
+          if (rule < choices_.ignored.size() && choices_.ignored[rule]) continue;
+          bool used = false;
+          for (const Span& span : spans_) {
+            const bool covers = s.alone ? span.firstLine == s.at.line + 1
+                                        : span.firstLine <= s.at.line && s.at.line <= span.lastLine;
+            if (!covers) continue;
+            for (std::size_t i = span.begin; i < span.end; ++i) {
+              ::plchook::lint::Finding& f = result_.findings[i];
+              if (f.rule == rule && !f.suppressed) f.suppressed = used = true;
+            }
+          }
+          if (!used) {
+            Own(s, UnusedSuppressionRule(),
+                "'" + std::string(Rules()[rule].id) + "' suppressed nothing here");
+          }
+        }
+      }
+      if (!added_) return;
+      std::stable_sort(result_.findings.begin() + static_cast<std::ptrdiff_t>(first_),
+                       result_.findings.end(),
+                       [](const ::plchook::lint::Finding& a, const ::plchook::lint::Finding& b) {
+                         return a.line != b.line ? a.line < b.line : a.column < b.column;
+                       });
     }
 
    private:
+    struct Suppression {
+      SourcePosition at;
+      std::size_t unicodeColumn;
+      bool alone;  // nothing else on its line: it speaks of the next line's pragma
+      std::vector<std::size_t> rules;
+    };
+    struct Span {
+      std::size_t firstLine, lastLine;
+      std::size_t begin, end;  // its findings
+    };
+
+    bool AloneOnLine(const SourceComment& comment) const {
+      for (std::size_t i = comment.at.offset - (comment.at.column - 1); i < comment.at.offset;
+           ++i) {
+        if (!IsBlank(source_[i])) return false;
+      }
+      for (std::size_t i = comment.end;
+           i < source_.size() && source_[i] != '\n' && source_[i] != '\r'; ++i) {
+        if (!IsBlank(source_[i])) return false;
+      }
+      return true;
+    }
+
+    // A finding of the lint's own at the suppression.
+    void Own(const Suppression& s, std::size_t rule, std::string_view message) {
+      if (rule < choices_.ignored.size() && choices_.ignored[rule]) return;
+      const std::size_t at = result_.texts.size();
+      result_.texts.append(message);
+      result_.findings.push_back({s.at.line, s.at.column, s.unicodeColumn, at, at + message.size(),
+                                  file_, static_cast<std::uint32_t>(rule),
+                                  static_cast<std::uint32_t>(message.size()), 0, 0, false, 0});
+      added_ = true;
+    }
+
     // Counted on from the last position asked for when it lies earlier on the same line, so
     // that a line's findings cost the line once. The scanner's positions are where characters
     // begin.
@@ -239,18 +412,28 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
 
     std::string_view source_;
     const LintContext& context_;
+    const LintChoices& choices_;
     LintResult& result_;
     LintScratch& scratch_;
     std::uint32_t file_;
+    std::size_t first_;
     std::size_t countedTo_ = std::string_view::npos, units_ = 0;
+    std::vector<Suppression> suppressions_;
+    std::vector<Span> spans_;
+    std::unordered_map<std::uint64_t, std::uint32_t> occurrences_;
+    bool added_ = false;
   };
-  Checker checker(source, context, result, scratch);
+  Checker checker(source, context, choices, result, scratch);
   ScanSource(source, context.scan, checker);
+  checker.Finish();
 }
 
 int ExitStatus(const LintResult& result) {
   if (!result.errors.empty()) return 2;
-  return result.findings.empty() ? 0 : 1;
+  return std::all_of(result.findings.begin(), result.findings.end(),
+                     [](const Finding& f) { return f.suppressed; })
+             ? 0
+             : 1;
 }
 
 int ExitStatus(const LintTotals& totals) {

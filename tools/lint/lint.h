@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "plchook.h"
@@ -32,6 +33,15 @@ const std::vector<Rule>& Rules();
 // The rule of a record of the check: the one with its code and message, else the last.
 std::size_t RuleIndexOfRecord(int32_t code, std::string_view message);
 std::size_t RuleIndexOf(Lexical kind);
+// The rule with this id, or Rules().size().
+std::size_t RuleIndexOfId(std::string_view id);
+// What the lint's suppressions say of themselves.
+std::size_t InvalidSuppressionRule();
+std::size_t UnusedSuppressionRule();
+// A lexical finding means the rest of its file was not checked: never left out of a report.
+bool IsLexicalRule(std::size_t rule);
+// The lint's own rules (lexical, and of suppressions): neither suppressed nor baselined.
+bool IsOwnRule(std::size_t rule);
 
 // One finding, by offsets: its file and texts are held once by the result that holds it.
 struct Finding {
@@ -44,7 +54,10 @@ struct Finding {
   std::uint32_t rule;  // index into Rules()
   std::uint32_t messageLength;
   std::uint32_t recordLength;
-  int32_t code;  // the record's code; 0 for the lint's own findings
+  int32_t code;     // the record's code; 0 for the lint's own findings
+  bool suppressed;  // by a comment in the source: in SARIF only, marked so
+  // From the pragma's text and which occurrence of that text in the file it is (when asked).
+  std::uint64_t fingerprint;
 };
 
 // A file that could not be read, or not to its end.
@@ -79,8 +92,13 @@ struct LintResult {
 struct LintTotals {
   std::size_t files = 0;
   std::size_t pragmas = 0;
-  std::size_t findings = 0;
+  std::size_t findings = 0;    // reported: neither suppressed nor known
+  std::size_t suppressed = 0;  // by comments in the sources
   std::vector<FileError> errors;
+  // With a baseline: the findings it holds, left out, and its entries this run did not meet.
+  bool baselined = false;
+  std::size_t known = 0;
+  std::vector<std::pair<std::string, std::string>> fixed;  // file and rule id, sorted
   // Nothing was linted and no report may be written (the report would overwrite a source).
   bool refused = false;
 
@@ -93,6 +111,12 @@ struct LintContext {
   ScanOptions scan;
 };
 
+// What a run asks of each source beyond the check.
+struct LintChoices {
+  std::vector<bool> ignored;  // by index into Rules(); rules past its end are on
+  bool fingerprints = false;  // for a baseline
+};
+
 // What LintSource reuses from one source to the next; one for each thread.
 struct LintScratch {
   std::string text;  // a pragma's text with its NUL
@@ -102,9 +126,11 @@ struct LintScratch {
 
 // Checks every pragma of one source and appends what it found, each at the pragma's brace (the
 // lint's own findings at the opening that was left open). A source with a NUL byte is not
-// checked: it is an error of the result.
+// checked: it is an error of the result. A comment `plchook-lint: ignore RULE[,RULE...]` on a
+// pragma's line, or alone on the line above, marks that pragma's findings of those rules
+// suppressed; a suppression that names no such rule, or suppresses nothing, is a finding.
 void LintSource(const std::string& file, std::string_view source, const LintContext& context,
-                LintResult& result, LintScratch& scratch);
+                const LintChoices& choices, LintResult& result, LintScratch& scratch);
 void LintSource(const std::string& file, std::string_view source, const LintContext& context,
                 LintResult& result);
 

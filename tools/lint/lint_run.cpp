@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <condition_variable>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
 
+#include "baseline.h"
 #include "options.h"
+#include "pragma/rules.h"
 
 namespace plchook::lint {
 namespace {
@@ -46,16 +49,18 @@ std::string Joined(const std::string& folder, const std::string& name) {
 
 // What the run does, in the order of its report: lint a file, or report what went wrong.
 struct Item {
-  explicit Item(std::string file, std::string what = {})
-      : path(std::move(file)), error(std::move(what)) {}
+  explicit Item(std::string file, std::string what = {}, std::string_view folder = {})
+      : path(std::move(file)), error(std::move(what)), root(folder) {}
   std::string path;
   std::string error;                 // not empty: this, instead of a file
   std::unique_ptr<SourceText> read;  // standard input, read before the others start
   bool readOk = false;
   std::string readReason;
+  std::string_view root;  // the folder it was found in; empty when named itself
 };
 
 struct Walk {
+  std::string_view root;
   const std::vector<std::string>& extensions;
   SourceFiles& files;
   std::vector<Item>& items;
@@ -89,7 +94,7 @@ struct Walk {
       if (others.count(name) != 0) {
         Error(path, "cannot read " + DisplayName(path) + ": " + kNotRegularFile);
       } else {
-        items.emplace_back(path);
+        items.emplace_back(path, std::string(), root);
         ++found;
       }
     }
@@ -113,7 +118,7 @@ std::vector<Item> MakeItems(const LintArguments& args, SourceFiles& files) {
       continue;
     }
     const std::size_t before = items.size();
-    Walk walk{args.extensions, files, items, {}, 0};
+    Walk walk{path, args.extensions, files, items, {}, 0};
     walk.Collect(path);
     if (items.size() == before) {
       items.emplace_back(
@@ -126,6 +131,7 @@ std::vector<Item> MakeItems(const LintArguments& args, SourceFiles& files) {
 // One thread's part of a run.
 struct Worker {
   const LintContext& context;
+  const LintChoices& choices;
   SourceFiles& files;
   LintScratch scratch;
   SourceText text;
@@ -142,7 +148,8 @@ struct Worker {
     if (!read) {
       part->errors.push_back({item.path, "cannot read " + DisplayName(item.path) + ": " + reason});
     } else {
-      LintSource(item.path == "-" ? "<stdin>" : item.path, source->View(), context, *part, scratch);
+      LintSource(item.path == "-" ? "<stdin>" : item.path, source->View(), context, choices, *part,
+                 scratch);
     }
     if (!source->Release()) {
       part = std::make_unique<LintResult>();
@@ -153,18 +160,60 @@ struct Worker {
   }
 };
 
+// A comma-separated list of rule ids, each marked in `marked`.
+std::string MarkRules(const std::string& option, const std::string& list,
+                      std::vector<bool>& marked) {
+  marked.assign(Rules().size(), false);
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    const std::string id = list.substr(start, comma - start);
+    start = comma + 1;
+    const std::size_t rule = RuleIndexOfId(id);
+    if (rule == Rules().size()) {
+      return option + ": '" + id + "' is no rule id (--list-rules lists them)";
+    }
+    marked[rule] = true;
+  }
+  return {};
+}
+
+// The baseline's findings, each as often as it holds it, and what is left of them.
+struct Known {
+  std::map<BaselineEntry, std::size_t> left;
+  bool read = false;
+};
+
 }  // namespace
+
+const char kLintOptionsHelp[] =
+    "  --select RULES     report only the findings of these rules (ids, comma-separated); the\n"
+    "                     lexical ones (unclosed-...) are always reported\n"
+    "  --ignore RULES     make no findings of these rules\n"
+    "  --list-rules       every rule id with its summary, in the words of --format, and exit\n"
+    "  --baseline FILE    leave out the findings FILE holds (known) and report the new ones;\n"
+    "                     its entries no longer met are counted and named as fixed\n"
+    "  --write-baseline FILE\n"
+    "                     write the run's findings to FILE, to commit; they are known for\n"
+    "                     this run; with --baseline, only the known ones still met (it shrinks)\n"
+    "A comment 'plchook-lint: ignore RULE[,RULE...]' on a pragma's line, or alone on the line\n"
+    "above it, suppresses its findings of those rules; one that names an unknown rule or\n"
+    "suppresses nothing is a finding. Lexical findings are neither suppressed nor baselined.\n";
 
 std::string ParseLintArguments(const std::vector<std::string>& args,
                                const std::vector<std::string>& extraValued, LintArguments& parsed) {
-  std::vector<std::string> valued = {"--format", "--output", "--extensions"};
+  std::vector<std::string> valued = {"--format", "--output",   "--extensions",    "--select",
+                                     "--ignore", "--baseline", "--write-baseline"};
   valued.insert(valued.end(), extraValued.begin(), extraValued.end());
   Options options;
-  if (std::string wrong = ParseOptions(args, valued, {"--nested-comments"}, options);
+  if (std::string wrong =
+          ParseOptions(args, valued, {"--nested-comments", "--list-rules"}, options);
       !wrong.empty()) {
     return wrong;
   }
   parsed.nestedComments = options.Has("--nested-comments");
+  parsed.listRules = options.Has("--list-rules");
+  std::vector<bool> selected, ignored;
   for (const auto& [name, value] : options.values) {
     if (name == "--format") {
       const ReportFormat* format = FindFormat(value);
@@ -176,12 +225,30 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
       parsed.extensionList = value;
       parsed.extensions = SplitExtensions(value);
       if (parsed.extensions.empty()) return "--extensions names no extension";
+    } else if (name == "--select" || name == "--ignore") {
+      std::vector<bool>& marked = name == "--select" ? selected : ignored;
+      if (std::string wrong = MarkRules(name, value, marked); !wrong.empty()) return wrong;
+    } else if (name == "--baseline") {
+      parsed.baseline = value;
+    } else if (name == "--write-baseline") {
+      parsed.writeBaseline = value;
     } else {
       parsed.extra.emplace_back(name, value);
     }
   }
+  for (std::size_t rule = 0; rule < ignored.size(); ++rule) {
+    if (ignored[rule] && IsLexicalRule(rule)) {
+      return "--ignore: '" + std::string(Rules()[rule].id) +
+             "' cannot be ignored: it means the rest of its file was not checked";
+    }
+  }
+  parsed.ignored.assign(Rules().size(), false);
+  for (std::size_t rule = 0; rule < Rules().size(); ++rule) {
+    const bool unselected = !selected.empty() && !selected[rule] && !IsLexicalRule(rule);
+    parsed.ignored[rule] = unselected || (!ignored.empty() && ignored[rule]);
+  }
   parsed.paths = options.positional;
-  if (parsed.paths.empty()) return "no file, folder or - given";
+  if (parsed.paths.empty() && !parsed.listRules) return "no file, folder or - given";
   return {};
 }
 
@@ -203,17 +270,81 @@ LintTotals LintPaths(const LintArguments& args, const LintContext& context, Sour
       }
     }
   }
-  // Each part goes on in the run's order; a filter of findings would stand here, before both.
-  const auto take = [&](const LintResult& part) {
+  Known known;
+  if (!args.baseline.empty()) {
+    SourceText text;
+    std::string reason;
+    std::vector<BaselineEntry> entries;
+    if (!files.Read(args.baseline, text, reason)) {
+      reason = "cannot read the baseline " + DisplayName(args.baseline) + ": " + reason;
+    } else if (reason = ReadBaseline(text.View(), entries); !reason.empty()) {
+      reason = DisplayName(args.baseline) + " is no baseline: " + reason;
+    }
+    if (!text.Release() && reason.empty()) {
+      reason = "cannot read the baseline " + DisplayName(args.baseline) +
+               ": it was cut short while it was read";
+    }
+    if (!reason.empty()) {
+      complain(reason);
+      totals.errors.push_back({args.baseline, reason});
+      totals.refused = true;
+      return totals;
+    }
+    for (BaselineEntry& entry : entries) ++known.left[std::move(entry)];
+    known.read = true;
+  }
+  const bool writing = !args.writeBaseline.empty();
+  totals.baselined = known.read || writing;
+  std::vector<BaselineEntry> written;
+  const LintChoices choices{args.ignored, totals.baselined};
+  // Each part goes on in the run's order, without the findings the baseline knows: the report
+  // never sees them.
+  const auto take = [&](const Item& item, LintResult& part) {
     for (const FileError& error : part.errors) complain(error.reason);
+    if (totals.baselined && !part.findings.empty()) {
+      const std::string file = item.path == "-" ? "<stdin>" : BaselinePath(item.root, item.path);
+      const auto kept =
+          std::remove_if(part.findings.begin(), part.findings.end(), [&](const Finding& f) {
+            if (f.suppressed || IsOwnRule(f.rule)) return false;
+            BaselineEntry entry{file, std::string(Rules()[f.rule].id),
+                                BaselineFingerprint(f.fingerprint, Rules()[f.rule].id)};
+            bool isKnown = !known.read;
+            if (known.read) {
+              const auto found = known.left.find(entry);
+              if (found != known.left.end() && found->second > 0) {
+                --found->second;
+                isKnown = true;
+              }
+            }
+            // Against a baseline, the one written is that one without what is fixed: it shrinks.
+            if (writing && isKnown) written.push_back(std::move(entry));
+            return isKnown;
+          });
+      totals.known += static_cast<std::size_t>(part.findings.end() - kept);
+      part.findings.erase(kept, part.findings.end());
+    }
     totals.Count(part);
     report.Add(part);
+  };
+  // What the baseline held that the run did not meet, and the baseline the run writes.
+  const auto finish = [&]() {
+    for (const auto& [entry, left] : known.left) {
+      for (std::size_t i = 0; i < left; ++i) totals.fixed.emplace_back(entry.file, entry.rule);
+    }
+    if (!writing) return;
+    std::string reason;
+    if (!files.Write(args.writeBaseline, WriteBaseline(std::move(written)), reason)) {
+      reason = "cannot write the baseline " + DisplayName(args.writeBaseline) + ": " + reason;
+      complain(reason);
+      totals.errors.push_back({args.writeBaseline, reason});
+    }
   };
   const unsigned jobs = static_cast<unsigned>(
       std::min<std::size_t>(std::max(1u, args.jobs), std::max<std::size_t>(items.size(), 1)));
   if (jobs == 1) {
-    Worker worker{context, files, {}, {}};
-    for (Item& item : items) take(*worker.Do(item));
+    Worker worker{context, choices, files, {}, {}};
+    for (Item& item : items) take(item, *worker.Do(item));
+    finish();
     return totals;
   }
   // Workers take items in order and leave each part in its slot; this thread hands them on in
@@ -224,7 +355,7 @@ LintTotals LintPaths(const LintArguments& args, const LintContext& context, Sour
   std::condition_variable changed;
   std::size_t next = 0, handed = 0;
   const auto work = [&] {
-    Worker worker{context, files, {}, {}};
+    Worker worker{context, choices, files, {}, {}};
     for (;;) {
       std::size_t i;
       {
@@ -252,9 +383,10 @@ LintTotals LintPaths(const LintArguments& args, const LintContext& context, Sour
       handed = i + 1;
     }
     changed.notify_all();
-    take(*part);
+    take(items[i], *part);
   }
   for (std::thread& thread : threads) thread.join();
+  finish();
   return totals;
 }
 

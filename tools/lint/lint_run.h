@@ -24,9 +24,19 @@ struct LintArguments {
   std::vector<std::string> extensions{"st", "il", "exp", "iec"};
   std::vector<std::string> paths;  // files, folders and "-" for standard input
   unsigned jobs = 1;               // files linted at once
+  std::vector<bool> ignored;       // by index into Rules(), from --select and --ignore
+  bool listRules = false;
+  std::string baseline;  // read: its findings are known, left out of the report
+  // Written with the run's findings, which are then known; with `baseline`, with those of its
+  // findings the run met.
+  std::string writeBaseline;
   // Options only one program has (such as --codepage), with their values.
   std::vector<std::pair<std::string, std::string>> extra;
 };
+
+// The help of the options above that every program shares, from column 2, values at column 21,
+// lines no longer than 92.
+extern const char kLintOptionsHelp[];
 
 // Reads `args` (options anywhere, `--name value` or `--name=value`, `--` ends the options).
 // `extraValued` names the options with a value that the calling program adds. Returns what is
@@ -119,6 +129,8 @@ class SourceFiles {
   virtual std::string Identity(const std::string& path) = 0;
   // The whole file, or standard input for "-". False with the reason when it cannot be read.
   virtual bool Read(const std::string& path, SourceText& content, std::string& reason) = 0;
+  // Makes or replaces the file with `bytes`. False with the reason when it cannot.
+  virtual bool Write(const std::string& path, std::string_view bytes, std::string& reason) = 0;
 };
 
 // Lints every path: a folder's source files (by extension, any ASCII case) recursively, in name
@@ -130,7 +142,10 @@ class SourceFiles {
 // file's findings and errors still go to `report`, and to `complain`, in the order one thread
 // takes. When `args.output` is one of the sources, nothing is linted: the report, written as it
 // goes, would overwrite that source before it is read; the result is `refused`, told to
-// `complain`, and the caller writes no report. Returns the run's counts and errors.
+// `complain`, and the caller writes no report; so it is when `args.baseline` cannot be read or is
+// no baseline. Findings of ignored rules are not made; suppressed ones go to `report` marked so;
+// those of the baseline (or of the one written, without one to read) are left out and counted,
+// as are the baseline's entries that the run did not meet. Returns the run's counts and errors.
 LintTotals LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                      ReportWriter& report, void (*complain)(const std::string& reason));
 

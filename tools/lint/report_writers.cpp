@@ -17,10 +17,17 @@ std::string Summary(const LintTotals& totals) {
   std::string out = std::to_string(totals.findings) + " finding(s) in " +
                     std::to_string(totals.pragmas) + " pragma(s) of " +
                     std::to_string(totals.files) + " file(s)";
+  if (totals.suppressed != 0) out += "; " + std::to_string(totals.suppressed) + " suppressed";
+  if (totals.baselined) out += "; " + std::to_string(totals.known) + " known (in the baseline)";
   if (!totals.errors.empty()) {
     out += "; " + std::to_string(totals.errors.size()) + " file(s) could not be checked";
   }
   return out;
+}
+
+std::string FixedSummary(const LintTotals& totals) {
+  return std::to_string(totals.fixed.size()) +
+         " baselined finding(s) are fixed; write the baseline again to drop them";
 }
 
 void AppendNumber(std::string& out, long long value) {
@@ -158,6 +165,39 @@ void Location(JsonOut& json, std::string_view uriJson, const Finding* at) {
   json.Close('}').Close('}');
 }
 
+// The log up to the run's tool, with every rule; the run is left open.
+void Driver(JsonOut& json, const ToolInfo& tool) {
+  json.Open(nullptr, '{')
+      .String("$schema", "https://json.schemastore.org/sarif-2.1.0.json")
+      .String("version", "2.1.0")
+      .Open("runs", '[')
+      .Open(nullptr, '{')
+      .Open("tool", '{')
+      .Open("driver", '{')
+      .String("name", tool.name);
+  if (!tool.version.empty()) json.String("version", tool.version);
+  json.Open("rules", '[');
+  for (const Rule& rule : Rules()) {
+    json.Open(nullptr, '{')
+        .String("id", rule.id)
+        .String("name", rule.name)
+        .Message("shortDescription", rule.summary)
+        .Message("fullDescription", rule.details)
+        .Message("help", rule.help)
+        .Open("defaultConfiguration", '{')
+        .String("level", "error")
+        .Close('}')
+        .Close('}');
+  }
+  json.Close(']').Close('}');
+  if (!tool.dllName.empty()) {
+    json.Open("extensions", '[').Open(nullptr, '{').String("name", tool.dllName);
+    if (!tool.dllVersion.empty()) json.String("version", tool.dllVersion);
+    json.Close('}').Close(']');
+  }
+  json.Close('}');
+}
+
 std::string JsonDisplayName(std::string_view file) { return JsonString(DisplayName(file)); }
 std::string JsonArtifactUri(std::string_view file) { return JsonString(ArtifactUri(file)); }
 
@@ -167,6 +207,7 @@ class TextWriter final : public ReportWriter {
   void Add(const LintResult& part) override {
     std::string& out = out_.Buffer();
     for (const Finding& f : part.findings) {
+      if (f.suppressed) continue;
       out += names_.Get(part, f);
       out += ':';
       AppendNumber(out, static_cast<long long>(f.line));
@@ -181,7 +222,14 @@ class TextWriter final : public ReportWriter {
     }
     names_.Reset();
   }
-  void Finish(const LintTotals& totals) override { out_.Buffer() += Summary(totals) + "\n"; }
+  void Finish(const LintTotals& totals) override {
+    std::string& out = out_.Buffer();
+    out += Summary(totals) + "\n";
+    if (totals.fixed.empty()) return;
+    out += FixedSummary(totals) + ":\n";
+    for (const auto& [file, rule] : totals.fixed)
+      out += "  " + Printable(file + ": " + rule) + "\n";
+  }
 
  private:
   ReportOut& out_;
@@ -196,6 +244,7 @@ class GithubWriter final : public ReportWriter {
   void Add(const LintResult& part) override {
     std::string& out = out_.Buffer();
     for (const Finding& f : part.findings) {
+      if (f.suppressed) continue;
       out += "::error file=";
       out += names_.Get(part, f);
       out += ",line=";
@@ -220,6 +269,13 @@ class GithubWriter final : public ReportWriter {
       out += "::error file=" + EscapeCommandProperty(DisplayName(error.file)) +
              ",title=not-checked::" + EscapeCommandData(error.reason) + "\n";
     }
+    if (totals.suppressed != 0 || totals.baselined) {
+      out += "::notice title=summary::" + EscapeCommandData(Summary(totals)) + "\n";
+    }
+    for (const auto& [file, rule] : totals.fixed) {
+      out += "::notice title=fixed-in-baseline::" +
+             EscapeCommandData(rule + " in " + file + ": " + FixedSummary(totals)) + "\n";
+    }
   }
 
  private:
@@ -243,11 +299,30 @@ class JsonWriter final : public ReportWriter {
     AppendNumber(out, static_cast<long long>(totals.files));
     out += ", \"pragmas\": ";
     AppendNumber(out, static_cast<long long>(totals.pragmas));
+    if (totals.suppressed != 0) {
+      out += ", \"suppressed\": ";
+      AppendNumber(out, static_cast<long long>(totals.suppressed));
+    }
+    if (totals.baselined) {
+      out += ", \"known\": ";
+      AppendNumber(out, static_cast<long long>(totals.known));
+      out += ", \"fixed\": [";
+      for (std::size_t i = 0; i < totals.fixed.size(); ++i) {
+        out += i == 0 ? "{\"file\": " : ", {\"file\": ";
+        AppendJsonString(out, totals.fixed[i].first);
+        out += ", \"rule\": ";
+        AppendJsonString(out, totals.fixed[i].second);
+        out += '}';
+      }
+      out += ']';
+    }
     out += ", \"findings\": [";
     const LintResult& all = held_;
-    for (std::size_t i = 0; i < all.findings.size(); ++i) {
-      const Finding& f = all.findings[i];
-      out += i == 0 ? "\n  " : ",\n  ";
+    bool first = true;
+    for (const Finding& f : all.findings) {
+      if (f.suppressed) continue;
+      out += first ? "\n  " : ",\n  ";
+      first = false;
       out += "{\"file\": ";
       out += names_.Get(all, f);
       out += ", \"line\": ";
@@ -266,7 +341,7 @@ class JsonWriter final : public ReportWriter {
       out += '}';
       out_.Piece();
     }
-    out += all.findings.empty() ? "], \"errors\": [" : "\n], \"errors\": [";
+    out += first ? "], \"errors\": [" : "\n], \"errors\": [";
     for (std::size_t i = 0; i < totals.errors.size(); ++i) {
       out += i == 0 ? "\n  " : ",\n  ";
       out += "{\"file\": " + JsonString(DisplayName(totals.errors[i].file)) +
@@ -292,45 +367,24 @@ class SarifWriter final : public ReportWriter {
   void Add(const LintResult& part) override { held_.Append(part, false); }
   void Finish(const LintTotals& totals) override {
     JsonOut json(out_.Buffer());
-    json.Open(nullptr, '{')
-        .String("$schema", "https://json.schemastore.org/sarif-2.1.0.json")
-        .String("version", "2.1.0")
-        .Open("runs", '[')
-        .Open(nullptr, '{')
-        .Open("tool", '{')
-        .Open("driver", '{')
-        .String("name", tool_.name);
-    if (!tool_.version.empty()) json.String("version", tool_.version);
-    json.Open("rules", '[');
-    for (const Rule& rule : Rules()) {
-      json.Open(nullptr, '{')
-          .String("id", rule.id)
-          .String("name", rule.name)
-          .Message("shortDescription", rule.summary)
-          .Message("fullDescription", rule.details)
-          .Message("help", rule.help)
-          .Open("defaultConfiguration", '{')
-          .String("level", "error")
-          .Close('}')
-          .Close('}');
-    }
-    json.Close(']').Close('}');
-    if (!tool_.dllName.empty()) {
-      json.Open("extensions", '[').Open(nullptr, '{').String("name", tool_.dllName);
-      if (!tool_.dllVersion.empty()) json.String("version", tool_.dllVersion);
-      json.Close('}').Close(']');
-    }
-    json.Close('}');
+    Driver(json, tool_);
     json.Open("invocations", '[')
         .Open(nullptr, '{')
         .Bool("executionSuccessful", totals.errors.empty());
-    if (!totals.errors.empty()) {
+    if (!totals.errors.empty() || !totals.fixed.empty()) {
       json.Open("toolExecutionNotifications", '[');
       for (const FileError& error : totals.errors) {
         json.Open(nullptr, '{').String("level", "error").Message("message", error.reason);
         json.Open("locations", '[');
         Location(json, JsonArtifactUri(error.file), nullptr);
         json.Close(']').Close('}');
+      }
+      // Fixed entries are no results: the baseline names no place in today's sources.
+      for (const auto& [file, rule] : totals.fixed) {
+        json.Open(nullptr, '{')
+            .String("level", "note")
+            .Message("message", rule + " in " + file + ": " + FixedSummary(totals))
+            .Close('}');
       }
       json.Close(']');
     }
@@ -350,10 +404,23 @@ class SarifWriter final : public ReportWriter {
       Location(json, uris_.Get(all, f), &f);
       json.Close(']');
       json.Open("properties", '{').Number("code", f.code).Close('}');
+      if (f.suppressed) {
+        json.Open("suppressions", '[').Open(nullptr, '{').String("kind", "inSource").Close('}');
+        json.Close(']');
+      }
+      // The baseline's findings are left out: what is here is not in it.
+      if (totals.baselined) json.String("baselineState", "new");
       json.Close('}');
       out_.Piece();
     }
-    json.Close(']').Close('}').Close(']').Close('}');
+    json.Close(']');
+    if (totals.baselined || totals.suppressed != 0) {
+      json.Open("properties", '{')
+          .Number("knownFindings", static_cast<long long>(totals.known))
+          .Number("suppressedFindings", static_cast<long long>(totals.suppressed))
+          .Close('}');
+    }
+    json.Close('}').Close(']').Close('}');
     json.End();
   }
 
@@ -365,6 +432,50 @@ class SarifWriter final : public ReportWriter {
   NameCache<std::string (*)(std::string_view)> uris_{JsonArtifactUri};
   MessageCache messages_;
 };
+
+std::string TextRules(const ToolInfo&) {
+  std::size_t width = 0;
+  for (const Rule& rule : Rules()) width = std::max(width, rule.id.size());
+  std::string out;
+  for (const Rule& rule : Rules()) {
+    out += rule.id;
+    out.append(width + 2 - rule.id.size(), ' ');
+    out += rule.summary;
+    out += '\n';
+  }
+  return out;
+}
+
+std::string JsonRules(const ToolInfo&) {
+  std::string out = "[";
+  for (const Rule& rule : Rules()) {
+    out += &rule == &Rules().front() ? "\n  {\"id\": " : ",\n  {\"id\": ";
+    AppendJsonString(out, rule.id);
+    out += ", \"summary\": ";
+    AppendJsonString(out, rule.summary);
+    out += '}';
+  }
+  return out + "\n]\n";
+}
+
+// A run that ran nothing: its tool, with the rules.
+std::string SarifRules(const ToolInfo& tool) {
+  std::string out;
+  JsonOut json(out);
+  Driver(json, tool);
+  json.Open("results", '[').Close(']').Close('}').Close(']').Close('}');
+  json.End();
+  return out;
+}
+
+std::string GithubRules(const ToolInfo&) {
+  std::string out;
+  for (const Rule& rule : Rules()) {
+    out += "::notice title=" + EscapeCommandProperty(rule.id) +
+           "::" + EscapeCommandData(rule.summary) + "\n";
+  }
+  return out;
+}
 
 template <class Writer>
 std::unique_ptr<ReportWriter> MakePlain(ReportOut& out, const ToUtf8& toUtf8, const ToolInfo&) {
@@ -380,10 +491,11 @@ std::unique_ptr<ReportWriter> MakeSarif(ReportOut& out, const ToUtf8& toUtf8,
 
 // Every format, the default first; --format, the help texts and their errors are made from it.
 constexpr ReportFormat kFormats[] = {
-    {"text", "FILE:LINE:COL: error: MESSAGE [code N] and a summary", MakePlain<TextWriter>},
-    {"json", "one object with a rule id per finding", MakePlain<JsonWriter>},
-    {"sarif", "SARIF 2.1.0 for code scanning", MakeSarif},
-    {"github", "workflow commands (::error file=...::...)", MakePlain<GithubWriter>},
+    {"text", "FILE:LINE:COL: error: MESSAGE [code N] and a summary", MakePlain<TextWriter>,
+     TextRules},
+    {"json", "one object with a rule id per finding", MakePlain<JsonWriter>, JsonRules},
+    {"sarif", "SARIF 2.1.0 for code scanning", MakeSarif, SarifRules},
+    {"github", "workflow commands (::error file=...::...)", MakePlain<GithubWriter>, GithubRules},
 };
 
 bool ReportOut::Flush() {

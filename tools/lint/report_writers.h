@@ -60,6 +60,9 @@ struct ReportFormat {
   std::string_view name;
   std::string_view description;
   std::unique_ptr<ReportWriter> (*make)(ReportOut& out, const ToUtf8& toUtf8, const ToolInfo& tool);
+  // Every rule id with its summary, for --list-rules: text a line each, json an array of
+  // {"id", "summary"}, sarif a run with the rules and no results, github a notice each.
+  std::string (*rules)(const ToolInfo& tool);
 };
 
 // The format named so, or null; the default when nothing is asked for.

@@ -64,6 +64,7 @@ class Scanner {
             p_ += 2;
             state = State::BlockComment;
           } else if (c == '/' && next == '/') {
+            start_ = Here();
             p_ += 2;
             state = State::LineComment;
           } else if (c == '\'' || c == '"') {
@@ -83,8 +84,12 @@ class Scanner {
         }
         case State::LineComment:
           // The line end is left to the code, as any other.
-          if (!SkipTo(lineComment_)) return;
+          if (!SkipTo(lineComment_)) {
+            visitor_.Comment({start_, s_.substr(start_.offset + 2), s_.size()});
+            return;
+          }
           if (IsLineEnd(s_[p_])) {
+            visitor_.Comment({start_, s_.substr(start_.offset + 2, p_ - start_.offset - 2), p_});
             state = State::Code;
           } else {
             Step();
@@ -97,7 +102,10 @@ class Scanner {
           }
           if (s_[p_] == '*' && At(p_ + 1) == close_) {
             p_ += 2;
-            if (--depth_ == 0) state = State::Code;
+            if (--depth_ == 0) {
+              visitor_.Comment({start_, s_.substr(start_.offset + 2, p_ - 4 - start_.offset), p_});
+              state = State::Code;
+            }
           } else if (options_.nestedComments && s_[p_] == open_ && At(p_ + 1) == '*') {
             p_ += 2;
             ++depth_;

@@ -30,6 +30,13 @@ enum class Lexical {
   UnclosedPragma,   // a `{` still open at the end of the source
 };
 
+// A closed comment: its text between the markers, and the offset just past its end.
+struct SourceComment {
+  SourcePosition at;  // its first marker
+  std::string_view text;
+  std::size_t end;
+};
+
 struct LexicalFinding {
   Lexical kind;
   SourcePosition at;  // the opening quote, comment marker or brace
@@ -55,6 +62,7 @@ class ScanVisitor {
   virtual ~ScanVisitor() = default;
   virtual void Pragma(const SourcePragma& pragma) = 0;
   virtual void Finding(const LexicalFinding& finding) = 0;
+  virtual void Comment(const SourceComment&) {}
 };
 void ScanSource(std::string_view source, const ScanOptions& options, ScanVisitor& visitor);
 

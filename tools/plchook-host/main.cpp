@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "conform.h"
 #include "host.h"
+#include "lint_run.h"
 #include "plchook_version.h"
 #include "report_writers.h"
 #include "text.h"
@@ -38,12 +39,14 @@ const std::string kLintHelp =
     "  --output FILE      write the report to FILE instead of standard output\n"
     "  --nested-comments  block comments nest\n"
     "  --extensions LIST  the file name extensions a folder is searched for, comma-separated\n"
-    "                     (default st,il,exp,iec; any case)\n"
+    "                     (default st,il,exp,iec; any case)\n" +
+    std::string(lint::kLintOptionsHelp) +
     "Columns are bytes from 1 in text and json, UTF-16 code units in sarif and github. Reports\n"
     "are UTF-8; lines end in LF. A file that cannot be read, or a source with a NUL byte (UTF-16\n"
     "text, say), is reported on standard error and in the report, and the other files are\n"
     "still checked.\n\n"
-    "exit status: 0 no findings, 1 findings, 2 a file could not be read or bad arguments\n\n"
+    "exit status: 0 no new findings, 1 new findings, 2 a file could not be read, a baseline\n"
+    "that cannot be read or is none, or bad arguments\n\n"
     "examples:\n  plchook-host lint examples/parameters.st\n"
     "  plchook-host lint --format sarif --output lint.sarif src/\n"
     "  plchook-host lint --format=github src/\n  cat x.st | plchook-host lint -\n";
@@ -131,7 +134,9 @@ const Command kCommands[] = {
      "examples:\n  plchook-host check-pragma 'MIN=10 MAX=5 value=7'\n"
      "  plchook-host check-pragma --file pragma.txt\n",
      RunCheckPragma},
-    {"lint", "[--format FORMAT] [--output FILE] [--nested-comments] [--extensions LIST] PATH...",
+    {"lint",
+     "[--format FORMAT] [--output FILE] [--nested-comments] [--extensions LIST] [--select RULES] "
+     "[--ignore RULES] [--baseline FILE] [--write-baseline FILE] [--list-rules] PATH...",
      "check every pragma {...} of IEC 61131-3 sources", kLintHelp.c_str(), RunLint},
     {"edit-box", "TEXT", "edit TEXT in notepad.exe; print what was saved",
      "Runs both phases of HDllBoxProperties: TEXT (converted to the ANSI code page) is written to\n"

@@ -85,6 +85,21 @@ class WindowsFiles final : public lint::SourceFiles {
       return false;
     }
   }
+
+  bool Write(const std::string& path, std::string_view bytes, std::string& reason) override {
+    const plchook::FileHandle file(::CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0,
+                                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                                 nullptr));
+    DWORD written = 0;
+    if (!file ||
+        !::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                     nullptr) ||
+        written != bytes.size()) {
+      reason = ErrorText(::GetLastError());
+      return false;
+    }
+    return true;
+  }
 };
 
 void Complain(const std::string& text) { PrintError("plchook-host: %s\n", text.c_str()); }
@@ -168,6 +183,10 @@ int RunLint(Invocation& call) {
   const lint::ToolInfo tool{"plchook-host", ToolVersion(), dll.substr(dll.find_last_of("\\/") + 1),
                             call.dll.Version()};
   ReportFile file(args.output);
+  if (args.listRules) {
+    file.Close(file.Write(args.format.rules(tool)));
+    return kExitOk;
+  }
   lint::ReportOut report([&](std::string_view piece) { return file.Write(piece); });
   const std::unique_ptr<lint::ReportWriter> writer = args.format.make(report, context.toUtf8, tool);
   WindowsFiles files;

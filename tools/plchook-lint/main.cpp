@@ -34,7 +34,9 @@ constexpr int kExitOk = 0, kExitErrors = 2;
 
 const char kUsage[] =
     "usage: plchook-lint [--codepage N] [--format FORMAT] [--output FILE] [--nested-comments]\n"
-    "                    [--extensions LIST] [--jobs N] PATH...";
+    "                    [--extensions LIST] [--jobs N] [--select RULES] [--ignore RULES]\n"
+    "                    [--baseline FILE] [--write-baseline FILE] PATH...\n"
+    "       plchook-lint --list-rules [--format FORMAT]";
 
 void Complain(const std::string& text) { std::fprintf(stderr, "plchook-lint: %s\n", text.c_str()); }
 
@@ -42,6 +44,16 @@ int UsageError(const std::string& why) {
   std::fprintf(stderr, "plchook-lint: %s\n%s (plchook-lint --help says more)\n", why.c_str(),
                kUsage);
   return kExitErrors;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 class PosixFiles final : public lint::SourceFiles {
@@ -102,6 +114,17 @@ class PosixFiles final : public lint::SourceFiles {
     return ok;
   }
 
+  bool Write(const std::string& path, std::string_view bytes, std::string& reason) override {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool ok = fd >= 0 && WriteAll(fd, bytes);
+    if (!ok) reason = std::strerror(errno);
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+      reason = std::strerror(errno);
+      ok = false;
+    }
+    return ok;
+  }
+
  private:
   // Large files are mapped, whole and at once; small ones read into the worker's buffer, which
   // costs less than a mapping and its unmapping.
@@ -155,16 +178,6 @@ class PosixFiles final : public lint::SourceFiles {
   }
 };
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 int PrintHelp() {
   const std::string formats = lint::FormatNames(true);
   std::printf(
@@ -182,12 +195,16 @@ int PrintHelp() {
       "                     (default st,il,exp,iec; any case)\n"
       "  --jobs N           files linted at once (default: one a processor); the report is\n"
       "                     the same for every N\n"
+      "%s"
       "  --version          the version of plchook-lint and its source commit\n\n"
-      "exit status: 0 no findings, 1 findings, 2 a file could not be read or bad arguments\n\n"
+      "exit status: 0 no new findings, 1 new findings, 2 a file could not be read, a baseline\n"
+      "that cannot be read or is none, or bad arguments\n\n"
       "examples:\n  plchook-lint examples/parameters.st\n"
       "  plchook-lint --format sarif --output lint.sarif src/\n"
-      "  plchook-lint --codepage 932 --format=github src/\n",
-      kUsage, formats.c_str());
+      "  plchook-lint --codepage 932 --format=github src/\n"
+      "  plchook-lint --write-baseline lint-baseline.json src/\n"
+      "  plchook-lint --baseline lint-baseline.json --ignore value-syntax src/\n",
+      kUsage, formats.c_str(), lint::kLintOptionsHelp);
   return kExitOk;
 }
 
@@ -241,6 +258,18 @@ int main(int argc, char** argv) {
 
   // The report file is made when its first piece is written: after the walk has listed the
   // sources, so that it is never one of them.
+  const lint::ToolInfo tool{"plchook-lint", PLCHOOK_VERSION, "", ""};
+  PosixFiles files;
+  if (parsed.listRules) {
+    std::string reason;
+    const std::string list = parsed.format.rules(tool);
+    if (parsed.output.empty() ? WriteAll(STDOUT_FILENO, list)
+                              : files.Write(parsed.output, list, reason)) {
+      return kExitOk;
+    }
+    Complain("cannot write " + lint::DisplayName(parsed.output) + ": " + reason);
+    return kExitErrors;
+  }
   int out = parsed.output.empty() ? STDOUT_FILENO : -1;
   int writeError = 0;
   lint::ReportOut report([&](std::string_view piece) {
@@ -253,10 +282,8 @@ int main(int argc, char** argv) {
     }
     return true;
   });
-  const lint::ToolInfo tool{"plchook-lint", PLCHOOK_VERSION, "", ""};
   const std::unique_ptr<lint::ReportWriter> writer =
       parsed.format.make(report, context.toUtf8, tool);
-  PosixFiles files;
   const lint::LintTotals totals = lint::LintPaths(parsed, context, files, *writer, Complain);
   if (totals.refused) return kExitErrors;
   writer->Finish(totals);

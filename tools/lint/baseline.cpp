@@ -1,0 +1,286 @@
+#include "baseline.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+
+#include "report_writers.h"
+#include "utf8.h"
+
+namespace plchook::lint {
+namespace {
+
+constexpr long kVersion = 1;
+
+// Just enough JSON for a baseline: objects, arrays, strings, numbers and the three words.
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : s_(text) {}
+
+  bool Fail(std::string why) {
+    if (error_.empty()) error_ = std::move(why) + " at byte " + std::to_string(p_ + 1);
+    return false;
+  }
+  const std::string& Error() const { return error_; }
+
+  void Blanks() {
+    while (p_ < s_.size() &&
+           (s_[p_] == ' ' || s_[p_] == '\t' || s_[p_] == '\n' || s_[p_] == '\r')) {
+      ++p_;
+    }
+  }
+  bool Take(char c) {
+    Blanks();
+    if (p_ < s_.size() && s_[p_] == c) {
+      ++p_;
+      return true;
+    }
+    return false;
+  }
+  bool Expect(char c) { return Take(c) || Fail(std::string("'") + c + "' expected"); }
+  bool AtEnd() {
+    Blanks();
+    return p_ == s_.size();
+  }
+  char Peek() {
+    Blanks();
+    return p_ < s_.size() ? s_[p_] : '\0';
+  }
+
+  bool String(std::string& out) {
+    if (!Expect('"')) return false;
+    out.clear();
+    while (p_ < s_.size() && s_[p_] != '"') {
+      const char c = s_[p_++];
+      if (static_cast<unsigned char>(c) < 0x20) return Fail("a control character in a string");
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (p_ == s_.size()) break;
+      const char e = s_[p_++];
+      switch (e) {
+        case '"':
+        case '\\':
+        case '/':
+          out += e;
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'u': {
+          unsigned value = 0;
+          if (!Hex4(value)) return false;
+          if (value >= 0xD800 && value < 0xDC00 && s_.substr(p_, 2) == "\\u") {
+            p_ += 2;
+            unsigned low = 0;
+            if (!Hex4(low)) return false;
+            if (low < 0xDC00 || low > 0xDFFF) return Fail("a lone surrogate");
+            value = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
+          } else if (value >= 0xD800 && value <= 0xDFFF) {
+            return Fail("a lone surrogate");
+          }
+          AppendUtf8(out, static_cast<char32_t>(value));
+          break;
+        }
+        default:
+          return Fail("an unknown escape");
+      }
+    }
+    if (p_ == s_.size()) return Fail("a string not closed");
+    ++p_;
+    return true;
+  }
+
+  bool Number(long& value) {
+    Blanks();
+    const std::size_t start = p_;
+    if (p_ < s_.size() && s_[p_] == '-') ++p_;
+    while (p_ < s_.size() && ((s_[p_] >= '0' && s_[p_] <= '9') || s_[p_] == '.' || s_[p_] == 'e' ||
+                              s_[p_] == 'E' || s_[p_] == '+')) {
+      ++p_;
+    }
+    if (p_ == start) return Fail("a value expected");
+    const std::string digits(s_.substr(start, p_ - start));
+    // Only a small integer can be a version; anything else reads as none.
+    const std::size_t first = digits[0] == '-' ? 1 : 0;
+    const bool integer = digits.size() > first && digits.size() < 10 &&
+                         digits.find_first_not_of("0123456789", first) == std::string::npos;
+    value = integer ? std::stol(digits) : -1;
+    return true;
+  }
+
+  // Any value, read and dropped.
+  bool Skip(int depth = 0) {
+    if (depth > 64) return Fail("nested too deeply");
+    const char c = Peek();
+    std::string text;
+    long number = 0;
+    if (c == '"') return String(text);
+    if (c == '{' || c == '[') {
+      ++p_;
+      const char close = c == '{' ? '}' : ']';
+      if (Take(close)) return true;
+      do {
+        if (c == '{' && !(String(text) && Expect(':'))) return false;
+        if (!Skip(depth + 1)) return false;
+      } while (Take(','));
+      return Expect(close);
+    }
+    for (const std::string_view word : {"true", "false", "null"}) {
+      if (s_.substr(p_, word.size()) == word) {
+        p_ += word.size();
+        return true;
+      }
+    }
+    return Number(number);
+  }
+
+ private:
+  bool Hex4(unsigned& value) {
+    if (p_ + 4 > s_.size()) return Fail("a short \\u escape");
+    for (int i = 0; i < 4; ++i) {
+      const char h = s_[p_++];
+      const int digit = h >= '0' && h <= '9'   ? h - '0'
+                        : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                        : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                               : -1;
+      if (digit < 0) return Fail("a bad \\u escape");
+      value = value * 16 + static_cast<unsigned>(digit);
+    }
+    return true;
+  }
+
+  std::string_view s_;
+  std::size_t p_ = 0;
+  std::string error_;
+};
+
+bool IsFingerprint(const std::string& text) {
+  return text.size() == 16 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+bool ReadEntry(Reader& in, BaselineEntry& entry) {
+  if (!in.Expect('{')) return false;
+  bool file = false, rule = false, fingerprint = false;
+  if (!in.Take('}')) {
+    do {
+      std::string key;
+      if (!in.String(key) || !in.Expect(':')) return false;
+      if (key == "file") {
+        file = in.String(entry.file);
+      } else if (key == "rule") {
+        rule = in.String(entry.rule);
+      } else if (key == "fingerprint") {
+        fingerprint = in.String(entry.fingerprint);
+        if (fingerprint && !IsFingerprint(entry.fingerprint)) {
+          return in.Fail("a fingerprint is 16 hex digits, not '" + entry.fingerprint + "'");
+        }
+      } else if (!in.Skip()) {
+        return false;
+      }
+      if (!in.Error().empty()) return false;
+    } while (in.Take(','));
+    if (!in.Expect('}')) return false;
+  }
+  if (!file || !rule || !fingerprint) {
+    return in.Fail("a finding without its \"file\", \"rule\" or \"fingerprint\"");
+  }
+  return true;
+}
+
+}  // namespace
+
+bool BaselineEntry::operator<(const BaselineEntry& other) const {
+  return std::tie(file, rule, fingerprint) < std::tie(other.file, other.rule, other.fingerprint);
+}
+
+std::string BaselineFingerprint(std::uint64_t pragma, std::string_view rule) {
+  std::uint64_t hash = pragma;
+  for (const char c : rule) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+  return digits;
+}
+
+std::string BaselinePath(std::string_view root, std::string_view path) {
+  if (!root.empty() && path.substr(0, root.size()) == root) path.remove_prefix(root.size());
+  std::string out;
+  while (!path.empty()) {
+    const std::size_t slash = std::min(path.find_first_of("/\\"), path.size());
+    const std::string_view segment = path.substr(0, slash);
+    path.remove_prefix(std::min(slash + 1, path.size()));
+    if (segment.empty() || segment == ".") continue;
+    if (!out.empty()) out += '/';
+    out += segment;
+  }
+  return DisplayName(out);
+}
+
+std::string WriteBaseline(std::vector<BaselineEntry> entries) {
+  std::sort(entries.begin(), entries.end());
+  std::string out = "{\n  \"version\": " + std::to_string(kVersion) + ",\n  \"findings\": [";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    out += i == 0 ? "\n    {\"file\": " : ",\n    {\"file\": ";
+    AppendJsonString(out, entries[i].file);
+    out += ", \"rule\": ";
+    AppendJsonString(out, entries[i].rule);
+    out += ", \"fingerprint\": \"" + entries[i].fingerprint + "\"}";
+  }
+  out += entries.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  return out;
+}
+
+std::string ReadBaseline(std::string_view text, std::vector<BaselineEntry>& entries) {
+  Reader in(text);
+  entries.clear();
+  bool version = false, findings = false;
+  if (in.Peek() != '{') return "not a JSON object";
+  in.Expect('{');
+  if (!in.Take('}')) {
+    do {
+      std::string key;
+      if (!in.String(key) || !in.Expect(':')) return in.Error();
+      if (key == "version") {
+        long value = 0;
+        if (!in.Number(value)) return in.Error();
+        if (value != kVersion) {
+          return "version " + std::to_string(kVersion) + " expected (this lint reads no other)";
+        }
+        version = true;
+      } else if (key == "findings") {
+        if (!in.Expect('[')) return in.Error();
+        if (!in.Take(']')) {
+          do {
+            BaselineEntry entry;
+            if (!ReadEntry(in, entry)) return in.Error();
+            entries.push_back(std::move(entry));
+          } while (in.Take(','));
+          if (!in.Expect(']')) return in.Error();
+        }
+        findings = true;
+      } else if (!in.Skip()) {
+        return in.Error();
+      }
+    } while (in.Take(','));
+    if (!in.Expect('}')) return in.Error();
+  }
+  if (!in.AtEnd()) return "more after the object";
+  if (!version) return "no \"version\"";
+  if (!findings) return "no \"findings\"";
+  return {};
+}
+
+}  // namespace plchook::lint
