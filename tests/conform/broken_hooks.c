@@ -61,6 +61,7 @@ int32_t __cdecl HDllPostCompile(char* a1, int a2, ErrorDesc a3) {
 HOOK int32_t __cdecl HDLLPostCompileWithErrors(void) { return 0; }
 HOOK int32_t __cdecl HDllPostCompileECIEx(void) { return 0; }
 HOOK int32_t __cdecl HDllBeforeDownload(void) { return 1; }
+
 HOOK int32_t __cdecl HDllCheckIECAddress(void) { return 0; }
 HOOK int32_t __cdecl HDllCheckIECAddressEx(void) { return 0; }
 HOOK int32_t __cdecl HDllCheckIECAddressEx2(void) { return 0; }
@@ -72,6 +73,42 @@ HOOK int32_t __cdecl HDllConfigureMemory(void) { return ConformHelperAnswer(); }
 #else
 HOOK int32_t __cdecl HDllConfigureMemory(void) { return 0; }
 #endif
+
+/* ---- process-wide state, left changed by HDllProjectOpen ---- */
+
+static void LeaveStateChanged(void) {
+#ifdef CONFORM_FAULT_X87_CONTROL
+  /* As some runtimes do at start-up: zero-divide and overflow unmasked. */
+  unsigned short cw = 0x0273;
+  __asm__ volatile("fldcw %0" : : "m"(cw));
+#endif
+#ifdef CONFORM_FAULT_MXCSR
+  /* Flush-to-zero, rounding toward zero, every exception masked. */
+  unsigned int mxcsr = 0xFF80;
+  __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
+#endif
+#ifdef CONFORM_FAULT_CHDIR
+  SetCurrentDirectoryA("..");
+#endif
+#ifdef CONFORM_FAULT_ERROR_MODE
+  SetErrorMode(0);
+#endif
+#ifdef CONFORM_FAULT_DLL_DIRECTORY
+  SetDllDirectoryA("C:\\");
+#endif
+#ifdef CONFORM_FAULT_PATH_PREPEND
+  {
+    /* Its own folder in front of PATH, at every call. */
+    static char path[32768];
+    static const char kFolder[] = "C:\\hooks;";
+    size_t i;
+    DWORD n;
+    for (i = 0; i + 1 < sizeof kFolder; ++i) path[i] = kFolder[i];
+    n = GetEnvironmentVariableA("PATH", path + i, (DWORD)(sizeof path - i));
+    if (n < sizeof path - i) SetEnvironmentVariableA("PATH", path);
+  }
+#endif
+}
 
 /* ---- project files ---- */
 
@@ -86,6 +123,7 @@ static char projectPath[256];
 HOOK int32_t PROJECT_OPEN_CALL HDllProjectOpen(intptr_t a1, const char* path) {
   size_t at = 0;
   (void)a1;
+  LeaveStateChanged();
   projectPath[0] = '\0';
   if (path != NULL && !Append(projectPath, sizeof projectPath, &at, path)) projectPath[0] = '\0';
   return 1;
@@ -203,6 +241,9 @@ HOOK int32_t __cdecl HDllCheckPragma(intptr_t a1, intptr_t a2, intptr_t a3, cons
   records[0].text[sizeof kMessage] = '\0';
 #endif
   *count = 1;
+#ifdef CONFORM_FAULT_DIRECTION_FLAG
+  __asm__ volatile("std");
+#endif
   return 0;
 }
 

@@ -1,8 +1,10 @@
 #include "checks/calls.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <stdexcept>
 
 #include "text.h"
@@ -34,8 +36,16 @@ std::ptrdiff_t FixedHookCount() {
 
 // The thunk, in assembly because a compiler keeps its own registers: it pushes the arguments,
 // loads marker values into the callee-saved registers, calls, and records what the callee left.
-// A cdecl callee leaves ESP where it was before the call and restores EBX, ESI, EDI and EBP.
+// A cdecl callee leaves ESP where it was before the call and restores EBX, ESI, EDI and EBP, the
+// x87 control word and MXCSR's control bits, and returns with the direction flag clear. The flag
+// is cleared and conform's own control words are loaded again before any compiled code runs, so a
+// callee that breaks them cannot derail conform itself.
 extern "C" {
+uint16_t plchook_conform_fpu_before;
+uint16_t plchook_conform_fpu_after;
+uint32_t plchook_conform_mxcsr_before;
+uint32_t plchook_conform_mxcsr_after;
+uint32_t plchook_conform_flags_after;
 uintptr_t plchook_conform_args_pointer;
 uintptr_t plchook_conform_arg_count;
 uintptr_t plchook_conform_function;
@@ -72,7 +82,17 @@ _plchook_conform_thunk:
     movl $0xED1ED1ED, %edi
     movl $0xEB9EB9EB, %ebp
     cld
+    fnstcw _plchook_conform_fpu_before
+    stmxcsr _plchook_conform_mxcsr_before
     call *%eax
+    pushfl
+    cld
+    popl _plchook_conform_flags_after
+    fnstcw _plchook_conform_fpu_after
+    stmxcsr _plchook_conform_mxcsr_after
+    fnclex
+    fldcw _plchook_conform_fpu_before
+    ldmxcsr _plchook_conform_mxcsr_before
     movl %esp, _plchook_conform_after
     movl %ebx, _plchook_conform_after+4
     movl %esi, _plchook_conform_after+8
@@ -115,6 +135,27 @@ CallResult CheckedCall(void* fn, const uintptr_t* args, std::size_t count) {
       result.fault += std::string("does not restore ") + kNames[r];
     }
   }
+  const auto add = [&](const std::string& fault) {
+    result.fault += (result.fault.empty() ? "" : "; ") + fault;
+  };
+  if (plchook_conform_fpu_after != plchook_conform_fpu_before) {
+    add("leaves another x87 control word (" + Hex16(plchook_conform_fpu_before) + " before, " +
+        Hex16(plchook_conform_fpu_after) + " after): the host's floating point traps or rounds " +
+        "differently from then on");
+  }
+  // The low six bits are the exception flags, which any arithmetic may set.
+  constexpr uint32_t kMxcsrControl = 0xFFC0;
+  if ((plchook_conform_mxcsr_after & kMxcsrControl) !=
+      (plchook_conform_mxcsr_before & kMxcsrControl)) {
+    add("leaves other MXCSR control bits (" + Hex16(plchook_conform_mxcsr_before & kMxcsrControl) +
+        " before, " + Hex16(plchook_conform_mxcsr_after & kMxcsrControl) +
+        " after: flush-to-zero, rounding or unmasked exceptions)");
+  }
+  constexpr uint32_t kDirectionFlag = 0x400;
+  if (plchook_conform_flags_after & kDirectionFlag) {
+    add("returns with the direction flag set (the caller's string instructions then run "
+        "backwards)");
+  }
   return result;
 }
 
@@ -135,6 +176,86 @@ void* TestedDll::Find(const HookEntry& hook) const {
                  : nullptr;
 }
 
+namespace {
+
+// What every hook can change for the whole process, and what it must leave as it found it. The
+// edit phase's own tmp.xml in the current directory is a file, not a change of state.
+struct ProcessState {
+  static ProcessState Now() {
+    ProcessState state;
+    state.folder = plchook::CurrentFolder();
+    state.errorMode = ::GetErrorMode();
+    state.dllFolder = plchook::SizedText(
+        [](wchar_t* buffer, DWORD size) { return ::GetDllDirectoryW(size, buffer); });
+    if (wchar_t* block = ::GetEnvironmentStringsW()) {
+      for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+        state.environment.emplace_back(entry);
+      }
+      ::FreeEnvironmentStringsW(block);
+    }
+    return state;
+  }
+
+  // What changed from `before`, empty when nothing did.
+  std::string ChangedFrom(const ProcessState& before) const {
+    std::string changed;
+    const auto add = [&](const std::string& what) {
+      changed += (changed.empty() ? "" : "; ") + what;
+    };
+    if (folder != before.folder) {
+      add("changes the current directory ('" + plchook_host::WideToUtf8(before.folder) +
+          "' before, '" + plchook_host::WideToUtf8(folder) + "' after)");
+    }
+    if (errorMode != before.errorMode) {
+      add("changes the error mode (SetErrorMode: " + Hex16(before.errorMode) + " before, " +
+          Hex16(errorMode) + " after)");
+    }
+    if (dllFolder != before.dllFolder) {
+      add("changes the DLL directory (SetDllDirectory: '" +
+          plchook_host::WideToUtf8(before.dllFolder) + "' before, '" +
+          plchook_host::WideToUtf8(dllFolder) + "' after)");
+    }
+    std::string variables;
+    const auto nameOf = [](const std::wstring& entry) {
+      return entry.substr(0, entry.find(L'=', 1));
+    };
+    const auto differ = [&](const std::vector<std::wstring>& mine,
+                            const std::vector<std::wstring>& theirs) {
+      for (const std::wstring& entry : mine) {
+        if (std::find(theirs.begin(), theirs.end(), entry) != theirs.end()) continue;
+        const std::string name = plchook_host::WideToUtf8(nameOf(entry));
+        if (variables.find(" " + name + " ") == std::string::npos) variables += " " + name + " ";
+      }
+    };
+    differ(environment, before.environment);
+    differ(before.environment, environment);
+    if (!variables.empty()) {
+      std::string names;
+      for (std::size_t at = 0; at < variables.size();) {
+        const std::size_t end = variables.find(' ', at + 1);
+        names += (names.empty() ? "" : ", ") + variables.substr(at + 1, end - at - 1);
+        at = end + 1;
+      }
+      add("changes the environment (" + names + ")");
+    }
+    return changed;
+  }
+
+  // Puts back what conform's own work depends on.
+  void Restore() const {
+    ::SetCurrentDirectoryW(folder.c_str());
+    ::SetErrorMode(errorMode);
+    ::SetDllDirectoryW(dllFolder.empty() ? nullptr : dllFolder.c_str());
+  }
+
+  std::wstring folder;
+  UINT errorMode = 0;
+  std::wstring dllFolder;
+  std::vector<std::wstring> environment;
+};
+
+}  // namespace
+
 CallResult TestedDll::Call(const HookEntry& hook, const Args& args, Report& report) {
   void* fn = Find(hook);
   if (fn == nullptr) {
@@ -142,7 +263,13 @@ CallResult TestedDll::Call(const HookEntry& hook, const Args& args, Report& repo
     missing.fault = "not exported";
     return missing;
   }
+  const ProcessState before = ProcessState::Now();
   CallResult result = CheckedCall(fn, args.data(), args.size());
+  const std::string changed = ProcessState::Now().ChangedFrom(before);
+  if (!changed.empty()) {
+    result.fault += (result.fault.empty() ? "" : "; ") + changed;
+    before.Restore();
+  }
   Progress();
   if (reportConvention_ && !result.fault.empty()) {
     bool seen = false;
@@ -170,6 +297,12 @@ uintptr_t Untouchable(unsigned index) {
     gReserved = static_cast<char*>(::VirtualAlloc(nullptr, 1 << 20, MEM_RESERVE, PAGE_NOACCESS));
   }
   return reinterpret_cast<uintptr_t>(gReserved) + 0x1000 + (index % 64) * 0x3333;
+}
+
+std::string Hex16(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04lX", static_cast<unsigned long>(value));
+  return text;
 }
 
 std::string Hex(uint32_t value) {

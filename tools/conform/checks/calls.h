@@ -45,8 +45,8 @@ const HookEntry& HookNamed(const char* function);
 std::ptrdiff_t FixedHookCount();
 
 // The result, and what went wrong in the call's convention, empty when nothing did: the stack
-// pointer moved (a callee that pops its own arguments) or a callee-saved register came back
-// changed.
+// pointer moved (a callee that pops its own arguments), a callee-saved register or control word
+// came back changed, the direction flag came back set.
 struct CallResult {
   int32_t value = 0;
   std::string fault;
@@ -96,8 +96,8 @@ std::string Missing(const TestedDll& dll, Pick&& pick) {
   return missing;
 }
 
-// Calls through the thunk: `args` pushed right to left, the stack pointer and EBX, ESI, EDI, EBP
-// compared after the call.
+// Calls through the thunk: `args` pushed right to left, the stack pointer and EBX, ESI, EDI, EBP,
+// the x87 control word, MXCSR's control bits and the direction flag compared after the call.
 CallResult CheckedCall(void* fn, const uintptr_t* args, std::size_t count);
 
 // Runs `body` once to settle what the system opens on first use, then `rounds` times, and fails
@@ -147,6 +147,7 @@ class Random {
 };
 
 std::string Hex(uint32_t value);
+std::string Hex16(uint32_t value);
 // A text shown in a message: printable bytes as they are, others as \xNN, cut at `max`.
 std::string Printable(const std::string& text, std::size_t max = 40);
 bool EqualNoCase(const std::string& a, const std::string& b);
