@@ -18,8 +18,15 @@
 
 BOOL WINAPI BrokenHooksEntry(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   (void)instance;
-  (void)reason;
   (void)reserved;
+#ifdef CONFORM_FAULT_DLLMAIN_FALSE
+  if (reason == DLL_PROCESS_ATTACH) return FALSE;
+#endif
+#ifdef CONFORM_FAULT_SLOW_DLLMAIN
+  /* Three seconds by the clock, whatever the machine's speed. */
+  if (reason == DLL_PROCESS_ATTACH) Sleep(3000);
+#endif
+  (void)reason;
   return TRUE;
 }
 

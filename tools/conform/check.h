@@ -14,6 +14,7 @@ namespace plchook::conform {
 struct ChildContext {
   std::string dll;
   uint32_t seed = 0;
+  unsigned long timeoutMs = 60000;  // the runner's limit on the time between two steps
 };
 
 // Tells the runner that the check is moving on: its time limit bounds the time between two of

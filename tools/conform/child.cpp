@@ -44,11 +44,14 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
-// The runner's first child: can the DLL be loaded at all, from the child's folder?
+// The runner's first child: can the DLL be loaded at all, from the child's folder? One whose
+// DllMain refuses is a DLL at fault, not a usage error: the load check reports it. Kept loaded to
+// the child's end, so that what it leaves running is the load check's to find.
 void CheckProbe(const ChildContext& context, Report& report) {
-  const plchook::Module module(::LoadLibraryW(plchook_host::Utf8ToWide(context.dll).c_str()));
-  if (!module) {
-    report.Fail("cannot load " + context.dll + " (error " + std::to_string(::GetLastError()) + ")");
+  const HMODULE module = ::LoadLibraryW(plchook_host::Utf8ToWide(context.dll).c_str());
+  const DWORD error = ::GetLastError();
+  if (module == nullptr && error != ERROR_DLL_INIT_FAILED) {
+    report.Fail("cannot load " + context.dll + " (error " + std::to_string(error) + ")");
   }
 }
 
@@ -104,6 +107,7 @@ int RunChild(const ChildOptions& options) {
   ChildContext context;
   context.dll = options.dll;
   context.seed = options.seed;
+  context.timeoutMs = options.timeoutMs;
   try {
     if (options.check == "probe") {
       CheckProbe(context, report);

@@ -147,7 +147,8 @@ std::wstring ChildCommandLine(const CheckInfo& check, const RunOptions& options,
   if (!dllFolder.empty() && dllFolder.back() == L':') dllFolder += L"\\.";
   return L"\"" + folder.path() + L"\\plchook-host.exe\" conform --child " + Utf8ToWide(check.name) +
          L" --dll \"" + NameOf(dll) + L"\" --dll-folder \"" + dllFolder + L"\" --seed " +
-         std::to_wstring(options.seed) + L" --result \"" + result + L"\" --progress " + progress;
+         std::to_wstring(options.seed) + L" --timeout-ms " + std::to_wstring(options.timeoutMs) +
+         L" --result \"" + result + L"\" --progress " + progress;
 }
 
 // What the child wrote: its last step, its notes, a crash, its verdict.

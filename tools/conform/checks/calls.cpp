@@ -161,11 +161,16 @@ CallResult CheckedCall(void* fn, const uintptr_t* args, std::size_t count) {
 
 TestedDll::TestedDll(const std::string& name, bool reportConvention)
     : module_(::LoadLibraryW(plchook_host::Utf8ToWide(name).c_str())),
+      loadError_(module_ ? 0 : ::GetLastError()),
       reportConvention_(reportConvention) {}
 
 bool Unavailable(const TestedDll& dll, Report& report) {
   if (!dll.loaded()) {
-    report.Fail("cannot load the DLL (error " + std::to_string(::GetLastError()) + ")");
+    if (dll.loadError() == ERROR_DLL_INIT_FAILED) {
+      report.Skip("DllMain refused to load (see the load check)");
+    } else {
+      report.Fail("cannot load the DLL (error " + std::to_string(dll.loadError()) + ")");
+    }
     return true;
   }
   return false;

@@ -65,6 +65,7 @@ class TestedDll {
  public:
   explicit TestedDll(const std::string& name, bool reportConvention = false);
   bool loaded() const { return static_cast<bool>(module_); }
+  DWORD loadError() const { return loadError_; }
   HMODULE module() const { return module_.get(); }
   // Null when not exported.
   void* Find(const HookEntry& hook) const;
@@ -77,11 +78,13 @@ class TestedDll {
 
  private:
   plchook::Module module_;
+  DWORD loadError_;
   bool reportConvention_;
   std::vector<std::string> reportedFaults_;
 };
 
-// Fails the report when the DLL did not load; true then.
+// Fails the report when the DLL did not load, or skips the check when its DllMain refused (the
+// load check's failure); true then.
 bool Unavailable(const TestedDll& dll, Report& report);
 
 // The hooks of `dll` among `hooks` that it does not export, each after a space: " A B".
