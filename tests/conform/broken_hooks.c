@@ -16,9 +16,43 @@
 
 #define HOOK __declspec(dllexport)
 
+/* ---- what an unload leaves behind, started at every load ---- */
+
+#ifdef CONFORM_FAULT_THREAD_LEFT
+static DWORD WINAPI KeepRunning(LPVOID unused) {
+  (void)unused;
+  for (;;) Sleep(1);
+}
+#endif
+#ifdef CONFORM_FAULT_TIMER_LEFT
+static void CALLBACK OnTimer(HWND window, UINT message, UINT_PTR id, DWORD time) {
+  (void)window;
+  (void)message;
+  (void)id;
+  (void)time;
+}
+#endif
+#ifdef CONFORM_FAULT_HOOK_LEFT
+static LRESULT CALLBACK OnGetMessage(int code, WPARAM wParam, LPARAM lParam) {
+  return CallNextHookEx(NULL, code, wParam, lParam);
+}
+#endif
+
 BOOL WINAPI BrokenHooksEntry(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   (void)instance;
   (void)reserved;
+  if (reason == DLL_PROCESS_ATTACH) {
+#ifdef CONFORM_FAULT_THREAD_LEFT
+    HANDLE thread = CreateThread(NULL, 0, KeepRunning, NULL, 0, NULL);
+    if (thread != NULL) CloseHandle(thread);
+#endif
+#ifdef CONFORM_FAULT_TIMER_LEFT
+    SetTimer(NULL, 0, 1, OnTimer);
+#endif
+#ifdef CONFORM_FAULT_HOOK_LEFT
+    SetWindowsHookExA(WH_GETMESSAGE, OnGetMessage, instance, GetCurrentThreadId());
+#endif
+  }
 #ifdef CONFORM_FAULT_DLLMAIN_FALSE
   if (reason == DLL_PROCESS_ATTACH) return FALSE;
 #endif
@@ -167,6 +201,18 @@ HOOK int32_t __cdecl HDllGetECIPath(char* buffer) {
       if (at != (size_t)-1 && Append(path, sizeof path, &at, found.cFileName)) {
         size_t i;
         for (i = 0; i <= at; ++i) buffer[i] = path[i];
+#if defined(CONFORM_FAULT_ECI_OVERRUN) || defined(CONFORM_FAULT_ECI_FAR_OVERRUN)
+        {
+          /* Padded with blanks to a length of its own, never the host's 256. */
+#ifdef CONFORM_FAULT_ECI_OVERRUN
+          const size_t padded = 300;
+#else
+          const size_t padded = 2048;
+#endif
+          for (i = at; i + 1 < padded; ++i) buffer[i] = ' ';
+          buffer[padded - 1] = '\0';
+        }
+#endif
         result = 1;
         break;
       }
@@ -223,6 +269,18 @@ HOOK int32_t __cdecl HDllPostCompileECI(intptr_t a1, intptr_t a2, const char* pa
 
 /* ---- pragma check: one record for a text holding "MIN=", none otherwise ---- */
 
+#ifdef CONFORM_FAULT_RECORDS_OVERFLOW
+static int Contains(const char* text, const char* part) {
+  size_t i, j;
+  for (i = 0; text[i] != '\0'; ++i) {
+    for (j = 0; part[j] != '\0' && text[i + j] == part[j]; ++j) {
+    }
+    if (part[j] == '\0') return 1;
+  }
+  return 0;
+}
+#endif
+
 HOOK int32_t __cdecl HDllCheckPragma(intptr_t a1, intptr_t a2, intptr_t a3, const char* text,
                                      int32_t* count, PragmaMessage* records) {
   static const char kMessage[] = "MIN= seen";
@@ -233,6 +291,24 @@ HOOK int32_t __cdecl HDllCheckPragma(intptr_t a1, intptr_t a2, intptr_t a3, cons
   if (count == NULL || records == NULL) return 1;
   *count = 0;
   if (text == NULL) return 1;
+#ifdef CONFORM_FAULT_PRAGMA_UPPER
+  /* Raised to upper case in place, in the host's text. */
+  for (i = 0; text[i] != '\0'; ++i) {
+    if (text[i] >= 'a' && text[i] <= 'z') ((char*)text)[i] = (char)(text[i] - 'a' + 'A');
+  }
+#endif
+#ifdef CONFORM_FAULT_RECORDS_OVERFLOW
+  /* One record for every key, however many the host has room for. */
+  if (Contains(text, "MaxIntern=")) {
+    for (i = 0; i <= PLCHOOK_PRAGMA_MAX_MESSAGES; ++i) {
+      records[i].code = 6;
+      records[i].flag = 1;
+      records[i].text[0] = '\0';
+    }
+    *count = PLCHOOK_PRAGMA_MAX_MESSAGES;
+    return 0;
+  }
+#endif
   n = Length(text);
 #ifdef CONFORM_FAULT_TEXT_OVERREAD
   if (n > 0 && text[n + 1] == '\x7F') return 1;

@@ -44,6 +44,10 @@ class Report {
   int failures_ = 0;
 };
 
+// Ends the child as a crash at `address` with exception `code` whose cause is known: the runner
+// reports `cause` first. For handlers that see a fault before it becomes one.
+[[noreturn]] void CrashWithCause(unsigned long code, const void* address, const std::string& cause);
+
 using CheckFn = void (*)(const ChildContext&, Report&);
 
 struct CheckInfo {

@@ -20,10 +20,11 @@ char gStep[512];
 // Held to the child's end, as are the DLLs and the handles every check counts from.
 plchook::ProgressCount gProgress;
 
+// Shared for writing: a fault on another thread of the DLL's reports while the check writes.
 void AppendLine(const std::wstring& path, const std::string& line) {
-  const plchook::FileHandle file(::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
-                                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                               nullptr));
+  const plchook::FileHandle file(::CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;
   std::string text = line;
   for (char& c : text) {
@@ -33,6 +34,19 @@ void AppendLine(const std::wstring& path, const std::string& line) {
   DWORD written = 0;
   ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
+
+}  // namespace
+
+void CrashWithCause(unsigned long code, const void* address, const std::string& cause) {
+  AppendLine(gResultPath, "cause " + cause);
+  char line[64];
+  std::snprintf(line, sizeof line, "crash %08lX %p", code, address);
+  AppendLine(gResultPath, line);
+  ::TerminateProcess(::GetCurrentProcess(), code);
+  for (;;) ::Sleep(INFINITE);
+}
+
+namespace {
 
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
   char line[128];

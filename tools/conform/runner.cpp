@@ -153,7 +153,7 @@ std::wstring ChildCommandLine(const CheckInfo& check, const RunOptions& options,
 
 // What the child wrote: its last step, its notes, a crash, its verdict.
 struct ChildLines {
-  std::string step, verdict, crash;
+  std::string step, verdict, crash, cause;
 };
 
 ChildLines ReadChildLines(const std::wstring& result, Outcome& outcome) {
@@ -165,6 +165,7 @@ ChildLines ReadChildLines(const std::wstring& result, Outcome& outcome) {
     if (key == "step") read.step = rest;
     if (key == "note") outcome.notes.push_back(rest);
     if (key == "crash") read.crash = rest;
+    if (key == "cause") read.cause = rest;
     if (key == "pass" || key == "fail" || key == "skip") {
       outcome.status = key;
       read.verdict = rest;
@@ -191,8 +192,10 @@ void Judge(const RunOptions& options, const ChildLines& lines, DWORD exitCode, O
   } else if (!lines.crash.empty()) {
     const unsigned long code = std::strtoul(lines.crash.c_str(), nullptr, 16);
     outcome.status = "fail";
-    outcome.reason = "crashed: " + ExceptionName(code) + " (" + lines.crash.substr(0, 8) + " at " +
-                     lines.crash.substr(lines.crash.find(' ') + 1) + ")" + during;
+    const std::string crash = ExceptionName(code) + " (" + lines.crash.substr(0, 8) + " at " +
+                              lines.crash.substr(lines.crash.find(' ') + 1) + ")";
+    outcome.reason =
+        (lines.cause.empty() ? "crashed: " + crash : lines.cause + "; " + crash) + during;
   } else if (outcome.status.empty() && exitCode >= 0xC0000000u) {
     // Ended by an exception the filter could not report, such as a stack overflow.
     outcome.status = "fail";

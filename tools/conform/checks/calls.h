@@ -61,12 +61,13 @@ uintptr_t P(T* pointer) {
 inline uintptr_t P(const std::string& text) { return reinterpret_cast<uintptr_t>(text.c_str()); }
 
 // The DLL under test, loaded by name from the child's folder, its hooks found by exported name.
+// Hook calls are watched for faults in the memory a WatchedMemory describes.
 class TestedDll {
  public:
   explicit TestedDll(const std::string& name, bool reportConvention = false);
-  bool loaded() const { return static_cast<bool>(module_); }
+  bool loaded() const { return module_ != nullptr; }
   DWORD loadError() const { return loadError_; }
-  HMODULE module() const { return module_.get(); }
+  HMODULE module() const { return module_; }
   // Null when not exported.
   void* Find(const HookEntry& hook) const;
   void* Find(const char* function) const { return Find(HookNamed(function)); }
@@ -77,7 +78,9 @@ class TestedDll {
   CallResult Call(const HookEntry& hook, const Args& args, Report& report);
 
  private:
-  plchook::Module module_;
+  // Never freed: held to the child's end, as the host holds it for its session, so that what an
+  // unload leaves running is the load check's to find, not every check's.
+  HMODULE module_;
   DWORD loadError_;
   bool reportConvention_;
   std::vector<std::string> reportedFaults_;
@@ -122,6 +125,32 @@ void ExpectNoHandleLeak(Report& report, const char* what, Body&& body, int round
 constexpr unsigned char kCanary = 0xCD;
 constexpr std::size_t kFence = 64;
 using GuardedBlock = plchook::GuardedPages;
+
+// While it lives, an access violation inside [begin, begin + size) during a hook call ends the
+// check as a crash with a cause: the hook's name and `onWrite` or `onRead`, in which "%lu" is
+// replaced by how many bytes the address lies past `origin`. An empty text leaves that access to
+// the ordinary crash report.
+class WatchedMemory {
+ public:
+  WatchedMemory(const void* begin, std::size_t size, const void* origin, std::string onWrite,
+                std::string onRead);
+  WatchedMemory(const WatchedMemory&) = delete;
+  WatchedMemory& operator=(const WatchedMemory&) = delete;
+  ~WatchedMemory();
+
+  uintptr_t begin, end, origin;
+  std::string onWrite, onRead;
+};
+
+// The range of a loaded DLL, and when it is about to be unloaded: from the first `Unloading` on,
+// a fault at an address inside that range, on any thread, ends the check as code of the unloaded
+// DLL that ran (inside a mapped image an address does not fault).
+void Loaded(HMODULE module);
+void Unloading();
+// Pumps this thread's messages for a short fixed while, for a timer or a windows hook that the
+// unloaded DLL left behind, and its threads, to show themselves. Detection only: nothing seen is
+// no failure.
+void PumpAfterUnload();
 
 // Addresses inside reserved, no-access memory: a hook that reads or writes through one faults.
 uintptr_t Untouchable(unsigned index);

@@ -18,7 +18,7 @@ void CheckLoad(const ChildContext& context, Report& report) {
   const DWORD slowMs = static_cast<DWORD>(context.timeoutMs / 10);
   const auto cycle = [&](int i) {
     const DWORD start = ::GetTickCount();
-    const plchook::Module module(::LoadLibraryW(dllPath.c_str()));
+    plchook::Module module(::LoadLibraryW(dllPath.c_str()));
     const DWORD error = ::GetLastError();
     const DWORD tookMs = ::GetTickCount() - start;
     Progress();
@@ -39,6 +39,9 @@ void CheckLoad(const ChildContext& context, Report& report) {
                   std::to_string(context.timeoutMs) + " ms limit or more");
       return false;
     }
+    Loaded(module.get());
+    Unloading();
+    module.reset();
     return true;
   };
   report.Step("first loads");
@@ -65,6 +68,10 @@ void CheckLoad(const ChildContext& context, Report& report) {
                 " KiB more committed memory after " + std::to_string(kCycles) +
                 " load/unload cycles");
   }
+  // The host's thread goes on pumping its messages after an unload, and its other threads go on
+  // running: what the DLL left behind runs code that is gone.
+  report.Step("pumping messages after the last unload");
+  PumpAfterUnload();
 }
 
 }  // namespace plchook::conform
