@@ -32,11 +32,6 @@ static void CALLBACK OnTimer(HWND window, UINT message, UINT_PTR id, DWORD time)
   (void)time;
 }
 #endif
-#ifdef CONFORM_FAULT_HOOK_LEFT
-static LRESULT CALLBACK OnGetMessage(int code, WPARAM wParam, LPARAM lParam) {
-  return CallNextHookEx(NULL, code, wParam, lParam);
-}
-#endif
 
 BOOL WINAPI BrokenHooksEntry(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   (void)instance;
@@ -48,9 +43,6 @@ BOOL WINAPI BrokenHooksEntry(HINSTANCE instance, DWORD reason, LPVOID reserved) 
 #endif
 #ifdef CONFORM_FAULT_TIMER_LEFT
     SetTimer(NULL, 0, 1, OnTimer);
-#endif
-#ifdef CONFORM_FAULT_HOOK_LEFT
-    SetWindowsHookExA(WH_GETMESSAGE, OnGetMessage, instance, GetCurrentThreadId());
 #endif
   }
 #ifdef CONFORM_FAULT_DLLMAIN_FALSE
@@ -165,6 +157,18 @@ HOOK int32_t PROJECT_OPEN_CALL HDllProjectOpen(intptr_t a1, const char* path) {
   size_t at = 0;
   (void)a1;
   LeaveStateChanged();
+#ifdef CONFORM_FAULT_TEMP_LOG
+  {
+    /* A log of its own in %TEMP%, left there. */
+    char log[MAX_PATH + 20];
+    size_t n = GetTempPathA(MAX_PATH, log);
+    if (n > 0 && n < MAX_PATH && Append(log, sizeof log, &n, "broken_hooks.log")) {
+      HANDLE file = CreateFileA(log, FILE_APPEND_DATA, FILE_SHARE_READ, NULL, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, NULL);
+      if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+  }
+#endif
   projectPath[0] = '\0';
   if (path != NULL && !Append(projectPath, sizeof projectPath, &at, path)) projectPath[0] = '\0';
   return 1;
