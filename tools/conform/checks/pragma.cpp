@@ -150,10 +150,11 @@ std::string CountFault(const Counter& counter, int32_t result) {
   if (counter.before != 0xC0FFEE01u || counter.after != 0xC0FFEE02u) {
     return "wrote beside the message count";
   }
-  if (counter.count < 0 || counter.count > static_cast<int32_t>(kRecordCount)) {
-    return "message count " + std::to_string(counter.count) + " outside 0.." +
-           std::to_string(kRecordCount);
+  if (counter.count > static_cast<int32_t>(kRecordCount)) {
+    return "message count " + std::to_string(counter.count) +
+           ": more records than the host provides room for (" + std::to_string(kRecordCount) + ")";
   }
+  if (counter.count < 0) return "message count " + std::to_string(counter.count) + " below 0";
   if (result != (counter.count <= 0 ? 1 : 0)) {
     return "result " + std::to_string(result) + " with message count " +
            std::to_string(counter.count) + " (1 means none, 0 some)";
