@@ -203,9 +203,11 @@ LONG CALLBACK OnFault(EXCEPTION_POINTERS* info) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// The checks run on one thread, and the handler goes with the process.
+bool gHandlerInstalled = false;
+
 void InstallFaultHandler() {
-  static const PVOID handler = ::AddVectoredExceptionHandler(1, OnFault);
-  (void)handler;
+  if (!gHandlerInstalled) gHandlerInstalled = ::AddVectoredExceptionHandler(1, OnFault) != nullptr;
 }
 
 }  // namespace
