@@ -16,10 +16,43 @@
 
 #define HOOK __declspec(dllexport)
 
+/* ---- what an unload leaves behind, started at every load ---- */
+
+#ifdef CONFORM_FAULT_THREAD_LEFT
+static DWORD WINAPI KeepRunning(LPVOID unused) {
+  (void)unused;
+  for (;;) Sleep(1);
+}
+#endif
+#ifdef CONFORM_FAULT_TIMER_LEFT
+static void CALLBACK OnTimer(HWND window, UINT message, UINT_PTR id, DWORD time) {
+  (void)window;
+  (void)message;
+  (void)id;
+  (void)time;
+}
+#endif
+
 BOOL WINAPI BrokenHooksEntry(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   (void)instance;
-  (void)reason;
   (void)reserved;
+  if (reason == DLL_PROCESS_ATTACH) {
+#ifdef CONFORM_FAULT_THREAD_LEFT
+    HANDLE thread = CreateThread(NULL, 0, KeepRunning, NULL, 0, NULL);
+    if (thread != NULL) CloseHandle(thread);
+#endif
+#ifdef CONFORM_FAULT_TIMER_LEFT
+    SetTimer(NULL, 0, 1, OnTimer);
+#endif
+  }
+#ifdef CONFORM_FAULT_DLLMAIN_FALSE
+  if (reason == DLL_PROCESS_ATTACH) return FALSE;
+#endif
+#ifdef CONFORM_FAULT_SLOW_DLLMAIN
+  /* Three seconds by the clock, whatever the machine's speed. */
+  if (reason == DLL_PROCESS_ATTACH) Sleep(3000);
+#endif
+  (void)reason;
   return TRUE;
 }
 
@@ -61,6 +94,7 @@ int32_t __cdecl HDllPostCompile(char* a1, int a2, ErrorDesc a3) {
 HOOK int32_t __cdecl HDLLPostCompileWithErrors(void) { return 0; }
 HOOK int32_t __cdecl HDllPostCompileECIEx(void) { return 0; }
 HOOK int32_t __cdecl HDllBeforeDownload(void) { return 1; }
+
 HOOK int32_t __cdecl HDllCheckIECAddress(void) { return 0; }
 HOOK int32_t __cdecl HDllCheckIECAddressEx(void) { return 0; }
 HOOK int32_t __cdecl HDllCheckIECAddressEx2(void) { return 0; }
@@ -72,6 +106,42 @@ HOOK int32_t __cdecl HDllConfigureMemory(void) { return ConformHelperAnswer(); }
 #else
 HOOK int32_t __cdecl HDllConfigureMemory(void) { return 0; }
 #endif
+
+/* ---- process-wide state, left changed by HDllProjectOpen ---- */
+
+static void LeaveStateChanged(void) {
+#ifdef CONFORM_FAULT_X87_CONTROL
+  /* As some runtimes do at start-up: zero-divide and overflow unmasked. */
+  unsigned short cw = 0x0273;
+  __asm__ volatile("fldcw %0" : : "m"(cw));
+#endif
+#ifdef CONFORM_FAULT_MXCSR
+  /* Flush-to-zero, rounding toward zero, every exception masked. */
+  unsigned int mxcsr = 0xFF80;
+  __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
+#endif
+#ifdef CONFORM_FAULT_CHDIR
+  SetCurrentDirectoryA("..");
+#endif
+#ifdef CONFORM_FAULT_ERROR_MODE
+  SetErrorMode(0);
+#endif
+#ifdef CONFORM_FAULT_DLL_DIRECTORY
+  SetDllDirectoryA("C:\\");
+#endif
+#ifdef CONFORM_FAULT_PATH_PREPEND
+  {
+    /* Its own folder in front of PATH, at every call. */
+    static char path[32768];
+    static const char kFolder[] = "C:\\hooks;";
+    size_t i;
+    DWORD n;
+    for (i = 0; i + 1 < sizeof kFolder; ++i) path[i] = kFolder[i];
+    n = GetEnvironmentVariableA("PATH", path + i, (DWORD)(sizeof path - i));
+    if (n < sizeof path - i) SetEnvironmentVariableA("PATH", path);
+  }
+#endif
+}
 
 /* ---- project files ---- */
 
@@ -86,6 +156,19 @@ static char projectPath[256];
 HOOK int32_t PROJECT_OPEN_CALL HDllProjectOpen(intptr_t a1, const char* path) {
   size_t at = 0;
   (void)a1;
+  LeaveStateChanged();
+#ifdef CONFORM_FAULT_TEMP_LOG
+  {
+    /* A log of its own in %TEMP%, left there. */
+    char log[MAX_PATH + 20];
+    size_t n = GetTempPathA(MAX_PATH, log);
+    if (n > 0 && n < MAX_PATH && Append(log, sizeof log, &n, "broken_hooks.log")) {
+      HANDLE file = CreateFileA(log, FILE_APPEND_DATA, FILE_SHARE_READ, NULL, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, NULL);
+      if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+  }
+#endif
   projectPath[0] = '\0';
   if (path != NULL && !Append(projectPath, sizeof projectPath, &at, path)) projectPath[0] = '\0';
   return 1;
@@ -122,6 +205,18 @@ HOOK int32_t __cdecl HDllGetECIPath(char* buffer) {
       if (at != (size_t)-1 && Append(path, sizeof path, &at, found.cFileName)) {
         size_t i;
         for (i = 0; i <= at; ++i) buffer[i] = path[i];
+#if defined(CONFORM_FAULT_ECI_OVERRUN) || defined(CONFORM_FAULT_ECI_FAR_OVERRUN)
+        {
+          /* Padded with blanks to a length of its own, never the host's 256. */
+#ifdef CONFORM_FAULT_ECI_OVERRUN
+          const size_t padded = 300;
+#else
+          const size_t padded = 2048;
+#endif
+          for (i = at; i + 1 < padded; ++i) buffer[i] = ' ';
+          buffer[padded - 1] = '\0';
+        }
+#endif
         result = 1;
         break;
       }
@@ -178,6 +273,18 @@ HOOK int32_t __cdecl HDllPostCompileECI(intptr_t a1, intptr_t a2, const char* pa
 
 /* ---- pragma check: one record for a text holding "MIN=", none otherwise ---- */
 
+#ifdef CONFORM_FAULT_RECORDS_OVERFLOW
+static int Contains(const char* text, const char* part) {
+  size_t i, j;
+  for (i = 0; text[i] != '\0'; ++i) {
+    for (j = 0; part[j] != '\0' && text[i + j] == part[j]; ++j) {
+    }
+    if (part[j] == '\0') return 1;
+  }
+  return 0;
+}
+#endif
+
 HOOK int32_t __cdecl HDllCheckPragma(intptr_t a1, intptr_t a2, intptr_t a3, const char* text,
                                      int32_t* count, PragmaMessage* records) {
   static const char kMessage[] = "MIN= seen";
@@ -188,6 +295,24 @@ HOOK int32_t __cdecl HDllCheckPragma(intptr_t a1, intptr_t a2, intptr_t a3, cons
   if (count == NULL || records == NULL) return 1;
   *count = 0;
   if (text == NULL) return 1;
+#ifdef CONFORM_FAULT_PRAGMA_UPPER
+  /* Raised to upper case in place, in the host's text. */
+  for (i = 0; text[i] != '\0'; ++i) {
+    if (text[i] >= 'a' && text[i] <= 'z') ((char*)text)[i] = (char)(text[i] - 'a' + 'A');
+  }
+#endif
+#ifdef CONFORM_FAULT_RECORDS_OVERFLOW
+  /* One record for every key, however many the host has room for. */
+  if (Contains(text, "MaxIntern=")) {
+    for (i = 0; i <= PLCHOOK_PRAGMA_MAX_MESSAGES; ++i) {
+      records[i].code = 6;
+      records[i].flag = 1;
+      records[i].text[0] = '\0';
+    }
+    *count = PLCHOOK_PRAGMA_MAX_MESSAGES;
+    return 0;
+  }
+#endif
   n = Length(text);
 #ifdef CONFORM_FAULT_TEXT_OVERREAD
   if (n > 0 && text[n + 1] == '\x7F') return 1;
@@ -203,6 +328,9 @@ HOOK int32_t __cdecl HDllCheckPragma(intptr_t a1, intptr_t a2, intptr_t a3, cons
   records[0].text[sizeof kMessage] = '\0';
 #endif
   *count = 1;
+#ifdef CONFORM_FAULT_DIRECTION_FLAG
+  __asm__ volatile("std");
+#endif
   return 0;
 }
 

@@ -14,6 +14,7 @@ namespace plchook::conform {
 struct ChildContext {
   std::string dll;
   uint32_t seed = 0;
+  unsigned long timeoutMs = 60000;  // the runner's limit on the time between two steps
 };
 
 // Tells the runner that the check is moving on: its time limit bounds the time between two of
@@ -42,6 +43,10 @@ class Report {
   std::string skip_;
   int failures_ = 0;
 };
+
+// Ends the child as a crash at `address` with exception `code` whose cause is known: the runner
+// reports `cause` first. For handlers that see a fault before it becomes one.
+[[noreturn]] void CrashWithCause(unsigned long code, const void* address, const std::string& cause);
 
 using CheckFn = void (*)(const ChildContext&, Report&);
 

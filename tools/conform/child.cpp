@@ -20,10 +20,11 @@ char gStep[512];
 // Held to the child's end, as are the DLLs and the handles every check counts from.
 plchook::ProgressCount gProgress;
 
+// Shared for writing: a fault on another thread of the DLL's reports while the check writes.
 void AppendLine(const std::wstring& path, const std::string& line) {
-  const plchook::FileHandle file(::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
-                                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                               nullptr));
+  const plchook::FileHandle file(::CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;
   std::string text = line;
   for (char& c : text) {
@@ -33,6 +34,19 @@ void AppendLine(const std::wstring& path, const std::string& line) {
   DWORD written = 0;
   ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
+
+}  // namespace
+
+void CrashWithCause(unsigned long code, const void* address, const std::string& cause) {
+  AppendLine(gResultPath, "cause " + cause);
+  char line[64];
+  std::snprintf(line, sizeof line, "crash %08lX %p", code, address);
+  AppendLine(gResultPath, line);
+  ::TerminateProcess(::GetCurrentProcess(), code);
+  for (;;) ::Sleep(INFINITE);
+}
+
+namespace {
 
 LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
   char line[128];
@@ -44,11 +58,14 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
-// The runner's first child: can the DLL be loaded at all, from the child's folder?
+// The runner's first child: can the DLL be loaded at all, from the child's folder? One whose
+// DllMain refuses is a DLL at fault, not a usage error: the load check reports it. Kept loaded to
+// the child's end, so that what it leaves running is the load check's to find.
 void CheckProbe(const ChildContext& context, Report& report) {
-  const plchook::Module module(::LoadLibraryW(plchook_host::Utf8ToWide(context.dll).c_str()));
-  if (!module) {
-    report.Fail("cannot load " + context.dll + " (error " + std::to_string(::GetLastError()) + ")");
+  const HMODULE module = ::LoadLibraryW(plchook_host::Utf8ToWide(context.dll).c_str());
+  const DWORD error = ::GetLastError();
+  if (module == nullptr && error != ERROR_DLL_INIT_FAILED) {
+    report.Fail("cannot load " + context.dll + " (error " + std::to_string(error) + ")");
   }
 }
 
@@ -104,6 +121,7 @@ int RunChild(const ChildOptions& options) {
   ChildContext context;
   context.dll = options.dll;
   context.seed = options.seed;
+  context.timeoutMs = options.timeoutMs;
   try {
     if (options.check == "probe") {
       CheckProbe(context, report);

@@ -45,6 +45,7 @@ struct ChildOptions {
   std::string result;     // the file the child writes its verdict to
   std::string progress;   // the name of the shared progress count
   uint32_t seed = 0;
+  unsigned long timeoutMs = kDefaultTimeoutMs;
 };
 // The child's exit status.
 int RunChild(const ChildOptions& options);

@@ -103,6 +103,62 @@ class ChildFolder {
   std::wstring name_;
 };
 
+// The files below `dir`, relative to it, folders' names before theirs.
+void ListFiles(const std::wstring& dir, const std::wstring& prefix,
+               std::vector<std::string>& files) {
+  WIN32_FIND_DATAW found;
+  const plchook::FindHandle search(::FindFirstFileW((dir + L"\\*").c_str(), &found));
+  if (!search) return;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      ListFiles(dir + L"\\" + name, prefix + name + L"\\", files);
+    } else {
+      files.push_back(WideToUtf8(prefix + name));
+    }
+  } while (::FindNextFileW(search.get(), &found));
+}
+
+// The child's %TEMP% and %TMP%: a folder of its own in the child's, so that what the DLL leaves
+// there is seen apart from every other program's. Set for the child to inherit, then put back.
+class ChildTemp {
+ public:
+  explicit ChildTemp(const std::wstring& folder) : path_(folder + L"\\temp") {
+    ::CreateDirectoryW(path_.c_str(), nullptr);
+    for (const wchar_t* name : {L"TEMP", L"TMP"}) {
+      saved_.push_back(Variable(name));
+      ::SetEnvironmentVariableW(name, path_.c_str());
+    }
+  }
+  ChildTemp(const ChildTemp&) = delete;
+  ChildTemp& operator=(const ChildTemp&) = delete;
+  ~ChildTemp() { PutBack(); }
+  void PutBack() {
+    const wchar_t* const names[] = {L"TEMP", L"TMP"};
+    for (std::size_t i = 0; i < saved_.size(); ++i) {
+      ::SetEnvironmentVariableW(names[i], saved_[i].empty() ? nullptr : saved_[i].c_str());
+    }
+    saved_.clear();
+  }
+  // A note naming what is left there, empty when nothing is.
+  std::string LeftBehind() const {
+    std::vector<std::string> files;
+    ListFiles(path_, L"", files);
+    std::string names;
+    for (const std::string& file : files) names += (names.empty() ? "" : ", ") + file;
+    return names.empty() ? "" : "left in %TEMP%: " + names;
+  }
+
+ private:
+  static std::wstring Variable(const wchar_t* name) {
+    return plchook::SizedText(
+        [&](wchar_t* buffer, DWORD size) { return ::GetEnvironmentVariableW(name, buffer, size); });
+  }
+  std::wstring path_;
+  std::vector<std::wstring> saved_;
+};
+
 std::vector<std::string> ReadLines(const std::wstring& path) {
   std::vector<std::string> lines;
   const std::string content = plchook::ReadWholeFile(path);
@@ -147,12 +203,13 @@ std::wstring ChildCommandLine(const CheckInfo& check, const RunOptions& options,
   if (!dllFolder.empty() && dllFolder.back() == L':') dllFolder += L"\\.";
   return L"\"" + folder.path() + L"\\plchook-host.exe\" conform --child " + Utf8ToWide(check.name) +
          L" --dll \"" + NameOf(dll) + L"\" --dll-folder \"" + dllFolder + L"\" --seed " +
-         std::to_wstring(options.seed) + L" --result \"" + result + L"\" --progress " + progress;
+         std::to_wstring(options.seed) + L" --timeout-ms " + std::to_wstring(options.timeoutMs) +
+         L" --result \"" + result + L"\" --progress " + progress;
 }
 
 // What the child wrote: its last step, its notes, a crash, its verdict.
 struct ChildLines {
-  std::string step, verdict, crash;
+  std::string step, verdict, crash, cause;
 };
 
 ChildLines ReadChildLines(const std::wstring& result, Outcome& outcome) {
@@ -164,6 +221,7 @@ ChildLines ReadChildLines(const std::wstring& result, Outcome& outcome) {
     if (key == "step") read.step = rest;
     if (key == "note") outcome.notes.push_back(rest);
     if (key == "crash") read.crash = rest;
+    if (key == "cause") read.cause = rest;
     if (key == "pass" || key == "fail" || key == "skip") {
       outcome.status = key;
       read.verdict = rest;
@@ -190,8 +248,10 @@ void Judge(const RunOptions& options, const ChildLines& lines, DWORD exitCode, O
   } else if (!lines.crash.empty()) {
     const unsigned long code = std::strtoul(lines.crash.c_str(), nullptr, 16);
     outcome.status = "fail";
-    outcome.reason = "crashed: " + ExceptionName(code) + " (" + lines.crash.substr(0, 8) + " at " +
-                     lines.crash.substr(lines.crash.find(' ') + 1) + ")" + during;
+    const std::string crash = ExceptionName(code) + " (" + lines.crash.substr(0, 8) + " at " +
+                              lines.crash.substr(lines.crash.find(' ') + 1) + ")";
+    outcome.reason =
+        (lines.cause.empty() ? "crashed: " + crash : lines.cause + "; " + crash) + during;
   } else if (outcome.status.empty() && exitCode >= 0xC0000000u) {
     // Ended by an exception the filter could not report, such as a stack overflow.
     outcome.status = "fail";
@@ -227,12 +287,14 @@ Outcome RunChildProcess(const CheckInfo& check, const RunOptions& options) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started = {};
   const std::wstring program = folder.path() + L"\\plchook-host.exe";
+  ChildTemp temp(folder.path());
   const DWORD begin = ::GetTickCount();
   if (!::CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                         folder.path().c_str(), &startup, &started)) {
     throw Error("cannot start " + WideToUtf8(program) + " (error " +
                 std::to_string(::GetLastError()) + ")");
   }
+  temp.PutBack();
   const plchook::Process child(started);
   outcome.timedOut = plchook::WatchProgress(child.process(), progress, options.timeoutMs,
                                             kProgressPollMs, kTimedOutExitCode);
@@ -240,6 +302,9 @@ Outcome RunChildProcess(const CheckInfo& check, const RunOptions& options) {
   DWORD exitCode = 0;
   ::GetExitCodeProcess(child.process(), &exitCode);
   Judge(options, ReadChildLines(result, outcome), exitCode, outcome);
+  // Outside what a hook may write, yet no harm to the host: worth telling, not failing.
+  const std::string left = temp.LeftBehind();
+  if (!left.empty()) outcome.notes.push_back(left);
   return outcome;
 }
 

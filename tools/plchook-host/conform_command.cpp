@@ -50,6 +50,10 @@ int RunAsChild(const Invocation& call, const Arguments& args) {
   child.result = Value(args, "--result");
   child.progress = Value(args, "--progress");
   if (args.values.count("--seed")) child.seed = Seed(args);
+  if (args.values.count("--timeout-ms")) {
+    child.timeoutMs = static_cast<unsigned long>(
+        ParseInteger(Value(args, "--timeout-ms"), "--timeout-ms", 1, 3600000));
+  }
   return conform::RunChild(child);
 }
 

@@ -53,6 +53,9 @@ class GuardedPages {
 
   // `size` bytes ending at the no-access page.
   char* Tail(std::size_t size) const { return base_ + dataBytes_ - size; }
+  // The no-access page, of PageSize() bytes.
+  char* Guard() const { return base_ + dataBytes_; }
+  std::size_t capacity() const { return dataBytes_; }
   // Read-only bytes fault on a write as well.
   void SetReadOnly(bool readOnly) {
 #ifdef _WIN32
@@ -63,7 +66,6 @@ class GuardedPages {
 #endif
   }
 
- private:
   static std::size_t PageSize() {
 #ifdef _WIN32
     SYSTEM_INFO info;
@@ -74,6 +76,7 @@ class GuardedPages {
 #endif
   }
 
+ private:
   char* base_ = nullptr;
   std::size_t dataBytes_ = 0;
 };

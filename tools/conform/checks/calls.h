@@ -45,8 +45,8 @@ const HookEntry& HookNamed(const char* function);
 std::ptrdiff_t FixedHookCount();
 
 // The result, and what went wrong in the call's convention, empty when nothing did: the stack
-// pointer moved (a callee that pops its own arguments) or a callee-saved register came back
-// changed.
+// pointer moved (a callee that pops its own arguments), a callee-saved register or control word
+// came back changed, the direction flag came back set.
 struct CallResult {
   int32_t value = 0;
   std::string fault;
@@ -61,11 +61,13 @@ uintptr_t P(T* pointer) {
 inline uintptr_t P(const std::string& text) { return reinterpret_cast<uintptr_t>(text.c_str()); }
 
 // The DLL under test, loaded by name from the child's folder, its hooks found by exported name.
+// Hook calls are watched for faults in the memory a WatchedMemory describes.
 class TestedDll {
  public:
   explicit TestedDll(const std::string& name, bool reportConvention = false);
-  bool loaded() const { return static_cast<bool>(module_); }
-  HMODULE module() const { return module_.get(); }
+  bool loaded() const { return module_ != nullptr; }
+  DWORD loadError() const { return loadError_; }
+  HMODULE module() const { return module_; }
   // Null when not exported.
   void* Find(const HookEntry& hook) const;
   void* Find(const char* function) const { return Find(HookNamed(function)); }
@@ -76,12 +78,16 @@ class TestedDll {
   CallResult Call(const HookEntry& hook, const Args& args, Report& report);
 
  private:
-  plchook::Module module_;
+  // Never freed: held to the child's end, as the host holds it for its session, so that what an
+  // unload leaves running is the load check's to find, not every check's.
+  HMODULE module_;
+  DWORD loadError_;
   bool reportConvention_;
   std::vector<std::string> reportedFaults_;
 };
 
-// Fails the report when the DLL did not load; true then.
+// Fails the report when the DLL did not load, or skips the check when its DllMain refused (the
+// load check's failure); true then.
 bool Unavailable(const TestedDll& dll, Report& report);
 
 // The hooks of `dll` among `hooks` that it does not export, each after a space: " A B".
@@ -96,8 +102,8 @@ std::string Missing(const TestedDll& dll, Pick&& pick) {
   return missing;
 }
 
-// Calls through the thunk: `args` pushed right to left, the stack pointer and EBX, ESI, EDI, EBP
-// compared after the call.
+// Calls through the thunk: `args` pushed right to left, the stack pointer and EBX, ESI, EDI, EBP,
+// the x87 control word, MXCSR's control bits and the direction flag compared after the call.
 CallResult CheckedCall(void* fn, const uintptr_t* args, std::size_t count);
 
 // Runs `body` once to settle what the system opens on first use, then `rounds` times, and fails
@@ -119,6 +125,32 @@ void ExpectNoHandleLeak(Report& report, const char* what, Body&& body, int round
 constexpr unsigned char kCanary = 0xCD;
 constexpr std::size_t kFence = 64;
 using GuardedBlock = plchook::GuardedPages;
+
+// While it lives, an access violation inside [begin, begin + size) during a hook call ends the
+// check as a crash with a cause: the hook's name and `onWrite` or `onRead`, in which "%lu" is
+// replaced by how many bytes the address lies past `origin`. An empty text leaves that access to
+// the ordinary crash report.
+class WatchedMemory {
+ public:
+  WatchedMemory(const void* begin, std::size_t size, const void* origin, std::string onWrite,
+                std::string onRead);
+  WatchedMemory(const WatchedMemory&) = delete;
+  WatchedMemory& operator=(const WatchedMemory&) = delete;
+  ~WatchedMemory();
+
+  uintptr_t begin, end, origin;
+  std::string onWrite, onRead;
+};
+
+// The range of a loaded DLL, and when it is about to be unloaded: from the first `Unloading` on,
+// a fault at an address inside that range, on any thread, ends the check as code of the unloaded
+// DLL that ran (inside a mapped image an address does not fault).
+void Loaded(HMODULE module);
+void Unloading();
+// Pumps this thread's messages for a short fixed while, for a timer or a windows hook that the
+// unloaded DLL left behind, and its threads, to show themselves. Detection only: nothing seen is
+// no failure.
+void PumpAfterUnload();
 
 // Addresses inside reserved, no-access memory: a hook that reads or writes through one faults.
 uintptr_t Untouchable(unsigned index);
@@ -147,6 +179,7 @@ class Random {
 };
 
 std::string Hex(uint32_t value);
+std::string Hex16(uint32_t value);
 // A text shown in a message: printable bytes as they are, others as \xNN, cut at `max`.
 std::string Printable(const std::string& text, std::size_t max = 40);
 bool EqualNoCase(const std::string& a, const std::string& b);

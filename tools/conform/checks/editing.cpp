@@ -269,10 +269,7 @@ void CheckOemInput(TestedDll& dll, Report& report) {
 
 void CheckEditing(const ChildContext& context, Report& report) {
   TestedDll dll(context.dll);
-  if (!dll.loaded()) {
-    report.Fail("cannot load the DLL (error " + std::to_string(::GetLastError()) + ")");
-    return;
-  }
+  if (Unavailable(dll, report)) return;
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = BusyWindowProc;
   windowClass.hInstance = ::GetModuleHandleA(nullptr);

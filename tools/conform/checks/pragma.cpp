@@ -113,6 +113,7 @@ struct PragmaMemory {
     char* copy = text.Tail(bytes.size() + 1);
     std::memcpy(copy, bytes.c_str(), bytes.size() + 1);
     text.SetReadOnly(true);
+    textWrites.origin = reinterpret_cast<uintptr_t>(copy);
     return copy;
   }
   unsigned char* Fence() {
@@ -124,6 +125,17 @@ struct PragmaMemory {
   }
   GuardedBlock text;
   GuardedBlock records;
+  WatchedMemory textWrites{text.Tail(text.capacity()), text.capacity(), text.Tail(0),
+                           "wrote into the pragma text the host passes, which is read-only, at "
+                           "byte %lu",
+                           ""};
+  WatchedMemory pastText{text.Guard(), GuardedBlock::PageSize(), text.Tail(1),
+                         "wrote past the NUL ending the pragma text the host passes",
+                         "read %lu byte(s) past the NUL ending the pragma text the host passes"};
+  WatchedMemory pastRecords{records.Guard(), GuardedBlock::PageSize(), records.Guard() - 1,
+                            "wrote more records than the host provides room for (" +
+                                std::to_string(kRecordCount) + "), %lu byte(s) past the last",
+                            "read past the records the host provides"};
 };
 
 // The count and its neighbours, which must stay as they were.
@@ -138,10 +150,11 @@ std::string CountFault(const Counter& counter, int32_t result) {
   if (counter.before != 0xC0FFEE01u || counter.after != 0xC0FFEE02u) {
     return "wrote beside the message count";
   }
-  if (counter.count < 0 || counter.count > static_cast<int32_t>(kRecordCount)) {
-    return "message count " + std::to_string(counter.count) + " outside 0.." +
-           std::to_string(kRecordCount);
+  if (counter.count > static_cast<int32_t>(kRecordCount)) {
+    return "message count " + std::to_string(counter.count) +
+           ": more records than the host provides room for (" + std::to_string(kRecordCount) + ")";
   }
+  if (counter.count < 0) return "message count " + std::to_string(counter.count) + " below 0";
   if (result != (counter.count <= 0 ? 1 : 0)) {
     return "result " + std::to_string(result) + " with message count " +
            std::to_string(counter.count) + " (1 means none, 0 some)";

@@ -41,20 +41,29 @@ DWORD Attributes(const std::string& path) {
   return ::GetFileAttributesW(plchook::AnsiPathToWide(path).c_str());
 }
 
-// The host's 256-byte path buffer, ending at a no-access page and fenced in front.
+// The host's 256-byte path buffer, fenced in front and followed by canaries up to a no-access
+// page, so that a write past it is measured, and one past the canaries is named as it faults.
+constexpr std::size_t kSpill = 1024;
 struct PathBuffer {
-  PathBuffer() : block(kFence + PLCHOOK_PATH_SIZE) {}
+  PathBuffer() : block(kFence + PLCHOOK_PATH_SIZE + kSpill) {}
   char* Reset() {
-    std::memset(block.Tail(kFence + PLCHOOK_PATH_SIZE), kCanary, kFence + PLCHOOK_PATH_SIZE);
+    std::memset(block.Tail(kFence + PLCHOOK_PATH_SIZE + kSpill), kCanary,
+                kFence + PLCHOOK_PATH_SIZE + kSpill);
     return data();
   }
-  char* data() const { return block.Tail(PLCHOOK_PATH_SIZE); }
+  char* data() const { return block.Tail(PLCHOOK_PATH_SIZE + kSpill); }
   // Empty when the buffer holds a NUL-terminated path and nothing else was touched.
   std::string Fault() const {
     const auto* fence =
-        reinterpret_cast<const unsigned char*>(block.Tail(kFence + PLCHOOK_PATH_SIZE));
+        reinterpret_cast<const unsigned char*>(block.Tail(kFence + PLCHOOK_PATH_SIZE + kSpill));
     for (std::size_t i = 0; i < kFence; ++i) {
       if (fence[i] != kCanary) return "wrote before the 256-byte buffer";
+    }
+    const auto* spill = reinterpret_cast<const unsigned char*>(block.Tail(kSpill));
+    for (std::size_t i = kSpill; i > 0; --i) {
+      if (spill[i - 1] != kCanary) {
+        return "wrote " + std::to_string(i) + " byte(s) past the end of the host's 256-byte buffer";
+      }
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(data());
     const void* nul = std::memchr(bytes, 0, PLCHOOK_PATH_SIZE);
@@ -74,6 +83,9 @@ struct PathBuffer {
     return "";
   }
   GuardedBlock block;
+  WatchedMemory past{block.Guard(), GuardedBlock::PageSize(), data() + PLCHOOK_PATH_SIZE - 1,
+                     "wrote past the end of the host's 256-byte buffer, %lu byte(s) past it",
+                     "read past the end of the host's 256-byte buffer"};
 };
 
 // The sandbox with its decoys, its paths as the host passes them.

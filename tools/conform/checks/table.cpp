@@ -18,7 +18,9 @@ const CheckInfo kChecks[] = {
     {"load", "loads and unloads 1,000 times without growing handles or committed memory", CheckLoad,
      false},
     {"exports", "every hook under the exact name the host looks up", CheckExports, false},
-    {"callconv", "every hook leaves the stack to the caller (cdecl) and keeps EBX, ESI, EDI, EBP",
+    {"callconv",
+     "every hook leaves the stack to the caller (cdecl), keeps EBX, ESI, EDI, EBP, the FPU and "
+     "process state",
      CheckCallingConvention, true},
     {"fixed", "the fixed-answer hooks with no arguments and with junk: no crash, answers reported",
      CheckFixedAnswers, false},
