@@ -75,6 +75,8 @@ constexpr Rule kSuppressionRules[] = {
      "Remove the rule from the comment, or the comment."},
 };
 constexpr std::size_t kCheckRulesEnd = std::size(kLexicalRules) + pragma::kRuleCount + 1;
+static_assert(kCheckRulesEnd + std::size(kSuppressionRules) <= 0xFFFF,
+              "a rule index fits a Finding");
 
 std::vector<Rule> MakeRules() {
   std::vector<Rule> rules(std::begin(kLexicalRules), std::end(kLexicalRules));
@@ -137,28 +139,20 @@ bool IsOwnRule(std::size_t rule) {
 }
 
 std::string_view LintResult::Message(const Finding& f) const {
-  if (IsOwnRule(f.rule) && f.messageLength == 0) return Rules()[f.rule].summary;
-  return std::string_view(texts).substr(f.messageAt, f.messageLength);
+  if (f.messageLength == 0)
+    return IsOwnRule(f.rule) ? Rules()[f.rule].summary : Rules()[f.rule].message;
+  return std::string_view(texts).substr(f.textAt, f.messageLength);
 }
 
 void LintResult::Add(const std::string& file, std::size_t line, std::size_t column,
                      std::size_t unicodeColumn, int32_t code, std::size_t rule,
                      std::string_view message, std::string_view record) {
   if (names.empty() || names.back() != file) names.push_back(file);
-  Finding f{line,
-            column,
-            unicodeColumn,
-            texts.size(),
-            texts.size() + message.size(),
-            static_cast<std::uint32_t>(names.size() - 1),
-            static_cast<std::uint32_t>(rule),
-            static_cast<std::uint32_t>(message.size()),
-            static_cast<std::uint32_t>(record.size()),
-            code,
-            false,
-            0};
+  findings.push_back(
+      {line, column, unicodeColumn, 0, texts.size(), static_cast<std::uint32_t>(names.size() - 1),
+       code, static_cast<std::uint32_t>(message.size()), static_cast<std::uint16_t>(record.size()),
+       static_cast<std::uint16_t>(rule), true, false});
   texts.append(message).append(record);
-  findings.push_back(f);
 }
 
 void LintResult::Append(const LintResult& part, bool records) {
@@ -167,23 +161,22 @@ void LintResult::Append(const LintResult& part, bool records) {
   errors.insert(errors.end(), part.errors.begin(), part.errors.end());
   const std::size_t firstName = names.size();
   names.insert(names.end(), part.names.begin(), part.names.end());
+  findings.reserve(findings.size() + part.findings.size());
   if (records) {
     const std::size_t base = texts.size();
     texts += part.texts;
     for (Finding f : part.findings) {
       f.file += static_cast<std::uint32_t>(firstName);
-      f.messageAt += base;
-      f.recordAt += base;
+      f.textAt += base;
       findings.push_back(f);
     }
     return;
   }
   for (Finding f : part.findings) {
     f.file += static_cast<std::uint32_t>(firstName);
-    const std::size_t from = f.messageAt;
-    f.messageAt = texts.size();
+    const std::size_t from = f.textAt;
+    f.textAt = texts.size();
     texts.append(part.texts, from, f.messageLength);
-    f.recordAt = texts.size();
     f.recordLength = 0;
     findings.push_back(f);
   }
@@ -237,10 +230,9 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
           first_(result.findings.size()) {}
 
     void Finding(const LexicalFinding& lexical) override {
-      result_.findings.push_back({lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at),
-                                  result_.texts.size(), result_.texts.size(), file_,
-                                  static_cast<std::uint32_t>(RuleIndexOf(lexical.kind)), 0, 0, 0,
-                                  false, 0});
+      result_.findings.push_back(
+          {lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at), 0, result_.texts.size(),
+           file_, 0, 0, 0, static_cast<std::uint16_t>(RuleIndexOf(lexical.kind)), false, false});
     }
 
     void Comment(const SourceComment& comment) override {
@@ -303,12 +295,19 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
         const std::string_view message = whole.substr(0, whole.find(kQuotedPragma));
         const std::size_t rule = RuleIndexOfRecord(record.code, message);
         if (rule >= choices_.ignored.size() || !choices_.ignored[rule]) {
+          // A rule of the table says its own message: the text is held for the others only.
+          const bool ownText = rule == kCheckRulesEnd - 1;
           const std::size_t at = result_.texts.size();
-          result_.texts.append(whole);
-          result_.findings.push_back(
-              {pragma.at.line, pragma.at.column, column, at, at, file_,
-               static_cast<std::uint32_t>(rule), static_cast<std::uint32_t>(message.size()),
-               static_cast<std::uint32_t>(length), record.code, false, fingerprint});
+          if (choices_.records) {
+            result_.texts.append(whole);
+          } else if (ownText) {
+            result_.texts.append(message);
+          }
+          result_.findings.push_back({pragma.at.line, pragma.at.column, column, fingerprint, at,
+                                      file_, record.code,
+                                      static_cast<std::uint32_t>(ownText ? message.size() : 0),
+                                      static_cast<std::uint16_t>(choices_.records ? length : 0),
+                                      static_cast<std::uint16_t>(rule), false, false});
         }
         std::memset(&record, 0,
                     offsetof(PragmaMessage, text) + std::min(length + 1, sizeof record.text));
@@ -385,9 +384,9 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
       if (rule < choices_.ignored.size() && choices_.ignored[rule]) return;
       const std::size_t at = result_.texts.size();
       result_.texts.append(message);
-      result_.findings.push_back({s.at.line, s.at.column, s.unicodeColumn, at, at + message.size(),
-                                  file_, static_cast<std::uint32_t>(rule),
-                                  static_cast<std::uint32_t>(message.size()), 0, 0, false, 0});
+      result_.findings.push_back({s.at.line, s.at.column, s.unicodeColumn, 0, at, file_, 0,
+                                  static_cast<std::uint32_t>(message.size()), 0,
+                                  static_cast<std::uint16_t>(rule), true, false});
       added_ = true;
     }
 

@@ -43,21 +43,22 @@ bool IsLexicalRule(std::size_t rule);
 // The lint's own rules (lexical, and of suppressions): neither suppressed nor baselined.
 bool IsOwnRule(std::size_t rule);
 
-// One finding, by offsets: its file and texts are held once by the result that holds it.
+// One finding, by offsets: its file and texts are held once by the result that holds it. A
+// finding of a rule of the check's table says that rule's message and holds no text of its own.
 struct Finding {
   std::size_t line;           // from 1
   std::size_t column;         // in bytes from 1
   std::size_t unicodeColumn;  // in UTF-16 code units from 1
-  std::size_t messageAt;      // in LintResult::texts
-  std::size_t recordAt;
-  std::uint32_t file;  // index into LintResult::names
-  std::uint32_t rule;  // index into Rules()
-  std::uint32_t messageLength;
-  std::uint32_t recordLength;
-  int32_t code;     // the record's code; 0 for the lint's own findings
-  bool suppressed;  // by a comment in the source: in SARIF only, marked so
   // From the pragma's text and which occurrence of that text in the file it is (when asked).
   std::uint64_t fingerprint;
+  std::size_t textAt;           // in LintResult::texts: its message, then its record
+  std::uint32_t file;           // index into LintResult::names
+  int32_t code;                 // the record's code; 0 for the lint's own findings
+  std::uint32_t messageLength;  // 0: its rule's own text
+  std::uint16_t recordLength;   // kept only when asked for
+  std::uint16_t rule;           // index into Rules()
+  bool recordAfterMessage;      // else the message is the record's beginning
+  bool suppressed;              // by a comment in the source: in SARIF only, marked so
 };
 
 // A file that could not be read, or not to its end.
@@ -79,7 +80,8 @@ struct LintResult {
   std::string_view Message(const Finding& f) const;
   // The record's whole text; empty for the lint's own findings.
   std::string_view Record(const Finding& f) const {
-    return std::string_view(texts).substr(f.recordAt, f.recordLength);
+    return std::string_view(texts).substr(f.textAt + (f.recordAfterMessage ? f.messageLength : 0),
+                                          f.recordLength);
   }
   // A finding in `file` (the last one named, or a new name) with texts of its own.
   void Add(const std::string& file, std::size_t line, std::size_t column, std::size_t unicodeColumn,
@@ -115,6 +117,7 @@ struct LintContext {
 struct LintChoices {
   std::vector<bool> ignored;  // by index into Rules(); rules past its end are on
   bool fingerprints = false;  // for a baseline
+  bool records = true;        // each finding's record, for reports that show it
 };
 
 // What LintSource reuses from one source to the next; one for each thread.

@@ -252,8 +252,11 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
   return {};
 }
 
-LintTotals LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
-                     ReportWriter& report, void (*complain)(const std::string& reason)) {
+namespace {
+
+LintTotals Run(const LintArguments& args, bool records, const LintContext& context,
+               SourceFiles& files, ReportWriter& report,
+               void (*complain)(const std::string& reason)) {
   std::vector<Item> items = MakeItems(args, files);
   LintTotals totals;
   if (const std::string output = args.output.empty() ? "" : files.Identity(args.output);
@@ -296,7 +299,7 @@ LintTotals LintPaths(const LintArguments& args, const LintContext& context, Sour
   const bool writing = !args.writeBaseline.empty();
   totals.baselined = known.read || writing;
   std::vector<BaselineEntry> written;
-  const LintChoices choices{args.ignored, totals.baselined};
+  const LintChoices choices{args.ignored, totals.baselined, records};
   // Each part goes on in the run's order, without the findings the baseline knows: the report
   // never sees them.
   const auto take = [&](const Item& item, LintResult& part) {
@@ -390,6 +393,13 @@ LintTotals LintPaths(const LintArguments& args, const LintContext& context, Sour
   return totals;
 }
 
+}  // namespace
+
+LintTotals LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
+                     ReportWriter& report, void (*complain)(const std::string& reason)) {
+  return Run(args, args.format.records, context, files, report, complain);
+}
+
 namespace {
 
 // Keeps every part, whole.
@@ -408,7 +418,7 @@ class Collector final : public ReportWriter {
 void LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                LintResult& result, void (*complain)(const std::string& reason)) {
   Collector collector(result);
-  const LintTotals totals = LintPaths(args, context, files, collector, complain);
+  const LintTotals totals = Run(args, true, context, files, collector, complain);
   if (totals.refused) result.errors = totals.errors;
 }
 

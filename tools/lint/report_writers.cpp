@@ -492,10 +492,11 @@ std::unique_ptr<ReportWriter> MakeSarif(ReportOut& out, const ToUtf8& toUtf8,
 // Every format, the default first; --format, the help texts and their errors are made from it.
 constexpr ReportFormat kFormats[] = {
     {"text", "FILE:LINE:COL: error: MESSAGE [code N] and a summary", MakePlain<TextWriter>,
-     TextRules},
-    {"json", "one object with a rule id per finding", MakePlain<JsonWriter>, JsonRules},
-    {"sarif", "SARIF 2.1.0 for code scanning", MakeSarif, SarifRules},
-    {"github", "workflow commands (::error file=...::...)", MakePlain<GithubWriter>, GithubRules},
+     TextRules, false},
+    {"json", "one object with a rule id per finding", MakePlain<JsonWriter>, JsonRules, true},
+    {"sarif", "SARIF 2.1.0 for code scanning", MakeSarif, SarifRules, false},
+    {"github", "workflow commands (::error file=...::...)", MakePlain<GithubWriter>, GithubRules,
+     false},
 };
 
 bool ReportOut::Flush() {

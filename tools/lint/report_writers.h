@@ -63,6 +63,8 @@ struct ReportFormat {
   // Every rule id with its summary, for --list-rules: text a line each, json an array of
   // {"id", "summary"}, sarif a run with the rules and no results, github a notice each.
   std::string (*rules)(const ToolInfo& tool);
+  // Whether its reports show each finding's record, which the lint keeps only then.
+  bool records;
 };
 
 // The format named so, or null; the default when nothing is asked for.
