@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -42,16 +43,19 @@ void AppendCode(std::string& out, int32_t code) {
   out += ']';
 }
 
-// The converted text of each message, once a rule: the messages of one rule are mostly one text.
+// What a report writes of each message and code, made once a rule: the findings of one rule
+// mostly say one text (their rule's own) with one code.
 class MessageCache {
  public:
   template <class Convert>
-  const std::string& Get(std::size_t rule, std::string_view message, Convert convert) {
+  const std::string& Get(std::size_t rule, int32_t code, std::string_view message,
+                         Convert convert) {
     if (rule >= entries_.size()) entries_.resize(rule + 1);
     Entry& entry = entries_[rule];
-    if (!entry.valid || entry.source != message) {
+    if (!entry.valid || entry.code != code || entry.source != message) {
       entry.source.assign(message);
-      entry.converted = convert(message);
+      entry.code = code;
+      entry.converted = convert(message, code);
       entry.valid = true;
     }
     return entry.converted;
@@ -60,9 +64,51 @@ class MessageCache {
  private:
   struct Entry {
     bool valid = false;
+    int32_t code = 0;
     std::string source, converted;
   };
   std::vector<Entry> entries_;
+};
+
+// A finding's line with one check of room: the writers' inner loop. Numbers are at most 20
+// digits, and what does not fit the line is appended piece by piece.
+class LineOut {
+ public:
+  void Text(std::string_view text) {
+    if (text.size() <= kRoom - used_) {
+      std::memcpy(line_ + used_, text.data(), text.size());
+      used_ += text.size();
+    } else {
+      Spill();
+      spilled_.append(text);
+    }
+  }
+  void Char(char c) { Text(std::string_view(&c, 1)); }
+  void Number(unsigned long long value) {
+    char digits[20];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    Text(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
+  }
+  void AppendTo(std::string& out) {
+    if (spilled_.empty()) {
+      out.append(line_, used_);
+    } else {
+      Spill();
+      out += spilled_;
+      spilled_.clear();
+    }
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kRoom = 512;
+  void Spill() {
+    spilled_.append(line_, used_);
+    used_ = 0;
+  }
+  char line_[kRoom];
+  std::size_t used_ = 0;
+  std::string spilled_;
 };
 
 // One written form of each file's name, made when its first finding is written.
@@ -208,16 +254,18 @@ class TextWriter final : public ReportWriter {
     std::string& out = out_.Buffer();
     for (const Finding& f : part.findings) {
       if (f.suppressed) continue;
-      out += names_.Get(part, f);
-      out += ':';
-      AppendNumber(out, static_cast<long long>(f.line));
-      out += ':';
-      AppendNumber(out, static_cast<long long>(f.column));
-      out += ": error: ";
-      out += messages_.Get(f.rule, part.Message(f),
-                           [&](std::string_view m) { return Printable(toUtf8_(m)); });
-      AppendCode(out, f.code);
-      out += '\n';
+      line_.Text(names_.Get(part, f));
+      line_.Char(':');
+      line_.Number(f.line);
+      line_.Char(':');
+      line_.Number(f.column);
+      line_.Text(
+          messages_.Get(f.rule, f.code, part.Message(f), [&](std::string_view m, int32_t code) {
+            std::string tail = ": error: " + Printable(toUtf8_(m));
+            AppendCode(tail, code);
+            return tail + '\n';
+          }));
+      line_.AppendTo(out);
       out_.Piece();
     }
     names_.Reset();
@@ -236,6 +284,7 @@ class TextWriter final : public ReportWriter {
   const ToUtf8& toUtf8_;
   NameCache<std::string (*)(std::string_view)> names_{DisplayName};
   MessageCache messages_;
+  LineOut line_;
 };
 
 class GithubWriter final : public ReportWriter {
@@ -245,20 +294,21 @@ class GithubWriter final : public ReportWriter {
     std::string& out = out_.Buffer();
     for (const Finding& f : part.findings) {
       if (f.suppressed) continue;
-      out += "::error file=";
-      out += names_.Get(part, f);
-      out += ",line=";
-      AppendNumber(out, static_cast<long long>(f.line));
-      out += ",col=";
-      AppendNumber(out, static_cast<long long>(f.unicodeColumn));
-      out += ",title=";
-      out += EscapeCommandProperty(Rules()[f.rule].id);
-      out += "::";
-      // The code's text needs no escape.
-      out += messages_.Get(f.rule, part.Message(f),
-                           [&](std::string_view m) { return EscapeCommandData(toUtf8_(m)); });
-      AppendCode(out, f.code);
-      out += '\n';
+      line_.Text("::error file=");
+      line_.Text(names_.Get(part, f));
+      line_.Text(",line=");
+      line_.Number(f.line);
+      line_.Text(",col=");
+      line_.Number(f.unicodeColumn);
+      line_.Text(
+          messages_.Get(f.rule, f.code, part.Message(f), [&](std::string_view m, int32_t code) {
+            std::string tail = ",title=" + EscapeCommandProperty(Rules()[f.rule].id) +
+                               "::" + EscapeCommandData(toUtf8_(m));
+            // The code's text needs no escape.
+            AppendCode(tail, code);
+            return tail + '\n';
+          }));
+      line_.AppendTo(out);
       out_.Piece();
     }
     names_.Reset();
@@ -286,6 +336,7 @@ class GithubWriter final : public ReportWriter {
   const ToUtf8& toUtf8_;
   NameCache<std::string (*)(std::string_view)> names_{EscapedName};
   MessageCache messages_;
+  LineOut line_;
 };
 
 // Its counts come first: the findings are kept, compact, until the end.
@@ -334,8 +385,8 @@ class JsonWriter final : public ReportWriter {
       out += ", \"rule\": ";
       AppendJsonString(out, Rules()[f.rule].id);
       out += ", \"message\": ";
-      out += messages_.Get(f.rule, all.Message(f),
-                           [&](std::string_view m) { return JsonString(toUtf8_(m)); });
+      out += messages_.Get(f.rule, 0, all.Message(f),
+                           [&](std::string_view m, int32_t) { return JsonString(toUtf8_(m)); });
       out += ", \"record\": ";
       AppendJsonString(out, toUtf8_(all.Record(f)));
       out += '}';
@@ -397,9 +448,12 @@ class SarifWriter final : public ReportWriter {
           .String("ruleId", Rules()[f.rule].id)
           .Number("ruleIndex", static_cast<long long>(f.rule))
           .String("level", "error");
-      std::string message = messages_.Get(f.rule, all.Message(f), toUtf8_);
-      AppendCode(message, f.code);
-      json.Message("message", message);
+      json.Message("message", messages_.Get(f.rule, f.code, all.Message(f),
+                                            [&](std::string_view m, int32_t code) {
+                                              std::string message = toUtf8_(m);
+                                              AppendCode(message, code);
+                                              return message;
+                                            }));
       json.Open("locations", '[');
       Location(json, uris_.Get(all, f), &f);
       json.Close(']');
