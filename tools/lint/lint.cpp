@@ -159,8 +159,10 @@ void LintResult::Append(const LintResult& part, bool records) {
   files += part.files;
   pragmas += part.pragmas;
   errors.insert(errors.end(), part.errors.begin(), part.errors.end());
-  const std::size_t firstName = names.size();
-  names.insert(names.end(), part.names.begin(), part.names.end());
+  // A file in parts is named once.
+  const bool same = !names.empty() && !part.names.empty() && names.back() == part.names.front();
+  const std::size_t firstName = names.size() - (same ? 1 : 0);
+  names.insert(names.end(), part.names.begin() + (same ? 1 : 0), part.names.end());
   findings.reserve(findings.size() + part.findings.size());
   if (records) {
     const std::size_t base = texts.size();
@@ -189,6 +191,325 @@ void LintTotals::Count(const LintResult& part) {
   errors.insert(errors.end(), part.errors.begin(), part.errors.end());
 }
 
+namespace {
+
+struct Suppression {
+  SourcePosition at;
+  std::size_t unicodeColumn;
+  bool alone;  // nothing else on its line: it speaks of the next line's pragma
+  std::vector<std::size_t> rules;
+  std::size_t part = 0;  // of the source's parts, the one it stands in
+};
+// A pragma's lines and its findings.
+struct Span {
+  std::size_t firstLine, lastLine;
+  std::size_t begin, end;
+  std::size_t part = 0;
+};
+
+// What a scan of a source, or of a stretch of it, leaves for the file's suppressions to settle.
+struct Collected {
+  LintResult& result;
+  std::uint32_t file;
+  std::vector<Suppression> suppressions;
+  std::vector<Span> spans;
+  bool added = false;  // own findings out of source order
+};
+
+// A finding of the lint's own at the suppression.
+void Own(Collected& c, const LintChoices& choices, const Suppression& s, std::size_t rule,
+         std::string_view message) {
+  if (rule < choices.ignored.size() && choices.ignored[rule]) return;
+  const std::size_t at = c.result.texts.size();
+  c.result.texts.append(message);
+  c.result.findings.push_back({s.at.line, s.at.column, s.unicodeColumn, 0, at, c.file, 0,
+                               static_cast<std::uint32_t>(message.size()), 0,
+                               static_cast<std::uint16_t>(rule), true, false});
+  c.added = true;
+}
+
+// Findings come in source order as the scan meets them; the records of one pragma keep the
+// order the check wrote them in.
+class Checker final : public ScanVisitor {
+ public:
+  Checker(std::string_view source, const LintContext& context, const LintChoices& choices,
+          LintScratch& scratch, Collected& collected)
+      : source_(source),
+        context_(context),
+        choices_(choices),
+        scratch_(scratch),
+        c_(collected),
+        result_(collected.result) {}
+
+  void Finding(const LexicalFinding& lexical) override {
+    result_.findings.push_back(
+        {lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at), 0, result_.texts.size(),
+         c_.file, 0, 0, 0, static_cast<std::uint16_t>(RuleIndexOf(lexical.kind)), false, false});
+  }
+
+  void Comment(const SourceComment& comment) override {
+    const std::string_view text = Trimmed(comment.text);
+    if (text.substr(0, kSuppressionMark.size()) != kSuppressionMark) return;
+    Suppression s{comment.at, UnicodeColumn(comment.at), AloneOnLine(comment), {}};
+    std::string_view rest = Trimmed(text.substr(kSuppressionMark.size()));
+    constexpr std::string_view kIgnore = "ignore";
+    const bool ignore = rest.substr(0, kIgnore.size()) == kIgnore &&
+                        (rest.size() == kIgnore.size() || IsBlank(rest[kIgnore.size()]));
+    if (!ignore || comment.text.find_first_of("\r\n") != std::string_view::npos) {
+      Own(c_, choices_, s, InvalidSuppressionRule(),
+          "a suppression is one line 'plchook-lint: ignore RULE[,RULE...]'");
+      return;
+    }
+    rest = Trimmed(rest.substr(kIgnore.size()));
+    if (rest.empty()) Own(c_, choices_, s, InvalidSuppressionRule(), "a suppression names no rule");
+    while (!rest.empty()) {
+      const std::size_t comma = std::min(rest.find(','), rest.size());
+      const std::string_view id = Trimmed(rest.substr(0, comma));
+      rest.remove_prefix(std::min(comma + 1, rest.size()));
+      const std::size_t rule = RuleIndexOfId(id);
+      if (id.empty() || rule == Rules().size()) {
+        Own(c_, choices_, s, InvalidSuppressionRule(), "'" + std::string(id) + "' is no rule id");
+      } else if (IsOwnRule(rule)) {
+        Own(c_, choices_, s, InvalidSuppressionRule(),
+            "'" + std::string(id) + "' cannot be suppressed");
+      } else {
+        s.rules.push_back(rule);
+      }
+    }
+    if (!s.rules.empty()) c_.suppressions.push_back(std::move(s));
+  }
+
+  void Pragma(const SourcePragma& pragma) override {
+    ++result_.pragmas;
+    std::uint64_t fingerprint = 0;
+    if (choices_.fingerprints) {
+      // Line ends do not count: a file checked out with CR LF keeps its fingerprints.
+      std::uint64_t hash = kFnvBasis;
+      for (const char c : pragma.text) {
+        if (c != '\r') hash = (hash ^ static_cast<unsigned char>(c)) * kFnvPrime;
+      }
+      const std::uint32_t occurrence = occurrences_[hash]++;
+      fingerprint = (hash ^ occurrence) * kFnvPrime;
+    }
+    const std::size_t before = result_.findings.size();
+    scratch_.text.assign(pragma.text);
+    PragmaMessage* const records = scratch_.records;
+    int32_t count = 0;
+    context_.check(scratch_.text.c_str(), &count, records);
+    count = std::min<int32_t>(std::max<int32_t>(count, 0), PLCHOOK_PRAGMA_MAX_MESSAGES);
+    const std::size_t column = count > 0 ? UnicodeColumn(pragma.at) : 0;
+    for (int32_t i = 0; i < count; ++i) {
+      PragmaMessage& record = records[i];
+      const void* end = std::memchr(record.text, '\0', sizeof record.text);
+      const std::size_t length =
+          end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - record.text)
+                         : sizeof record.text;
+      const std::string_view whole(record.text, length);
+      const std::string_view message = whole.substr(0, whole.find(kQuotedPragma));
+      const std::size_t rule = RuleIndexOfRecord(record.code, message);
+      if (rule >= choices_.ignored.size() || !choices_.ignored[rule]) {
+        // A rule of the table says its own message: the text is held for the others only.
+        const bool ownText = rule == kCheckRulesEnd - 1;
+        const std::size_t at = result_.texts.size();
+        if (choices_.records) {
+          result_.texts.append(whole);
+        } else if (ownText) {
+          result_.texts.append(message);
+        }
+        result_.findings.push_back({pragma.at.line, pragma.at.column, column, fingerprint, at,
+                                    c_.file, record.code,
+                                    static_cast<std::uint32_t>(ownText ? message.size() : 0),
+                                    static_cast<std::uint16_t>(choices_.records ? length : 0),
+                                    static_cast<std::uint16_t>(rule), false, false});
+      }
+      std::memset(&record, 0,
+                  offsetof(PragmaMessage, text) + std::min(length + 1, sizeof record.text));
+    }
+    if (result_.findings.size() > before) {
+      std::size_t lastLine = pragma.at.line;
+      for (std::size_t i = 0; i < pragma.text.size(); ++i) {
+        const char c = pragma.text[i];
+        if (c == '\n' ||
+            (c == '\r' && (i + 1 == pragma.text.size() || pragma.text[i + 1] != '\n'))) {
+          ++lastLine;
+        }
+      }
+      c_.spans.push_back({pragma.at.line, lastLine, before, result_.findings.size()});
+    }
+  }
+
+ private:
+  bool AloneOnLine(const SourceComment& comment) const {
+    for (std::size_t i = comment.at.offset - (comment.at.column - 1); i < comment.at.offset; ++i) {
+      if (!IsBlank(source_[i])) return false;
+    }
+    for (std::size_t i = comment.end;
+         i < source_.size() && source_[i] != '\n' && source_[i] != '\r'; ++i) {
+      if (!IsBlank(source_[i])) return false;
+    }
+    return true;
+  }
+
+  // Counted on from the last position asked for when it lies earlier on the same line, so
+  // that a line's findings cost the line once. The scanner's positions are where characters
+  // begin.
+  std::size_t UnicodeColumn(const SourcePosition& at) {
+    const std::size_t lineStart = at.offset - (at.column - 1);
+    if (countedTo_ == std::string_view::npos || countedTo_ < lineStart || countedTo_ > at.offset) {
+      countedTo_ = lineStart;
+      units_ = 0;
+    }
+    const std::string_view piece = source_.substr(countedTo_, at.offset - countedTo_);
+    // ASCII is one unit a byte in every code page; only the rest is converted.
+    const bool ascii = std::all_of(piece.begin(), piece.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    units_ += ascii ? piece.size() : Utf16Length(context_.toUtf8(piece));
+    countedTo_ = at.offset;
+    return units_ + 1;
+  }
+
+  std::string_view source_;
+  const LintContext& context_;
+  const LintChoices& choices_;
+  LintScratch& scratch_;
+  Collected& c_;
+  LintResult& result_;
+  std::size_t countedTo_ = std::string_view::npos, units_ = 0;
+  std::unordered_map<std::uint64_t, std::uint32_t> occurrences_;
+};
+
+// A stretch of a source scanned on its own, from a line's start as if the source began there:
+// so a large source is scanned in several at once. Lines are counted from 1 where it begins.
+struct Stretch {
+  std::size_t begin = 0, end = 0;
+  LintResult result;
+  std::vector<Suppression> suppressions;
+  std::vector<Span> spans;
+  bool added = false;
+  ScanPoint stop{};
+};
+
+void Scan(std::string_view source, ScanPoint from, const LintContext& context,
+          const LintChoices& choices, LintScratch& scratch, Stretch& stretch) {
+  Collected c{stretch.result, 0, {}, {}};
+  Checker checker(source, context, choices, scratch, c);
+  stretch.stop = ScanStretch(source, from, stretch.end, context.scan, checker);
+  stretch.suppressions = std::move(c.suppressions);
+  stretch.spans = std::move(c.spans);
+  stretch.added = c.added;
+}
+
+// Where a source is cut into stretches: just after a line feed at each nth of its bytes. (A line
+// feed is a character of its own in every code page the lint reads.)
+std::vector<Stretch> Cut(std::string_view source, std::size_t count) {
+  std::vector<Stretch> stretches;
+  std::size_t begin = 0;
+  for (std::size_t i = 1; i <= count && begin < source.size(); ++i) {
+    std::size_t end = source.size();
+    if (i < count) {
+      const std::size_t feed = source.find('\n', std::max(begin, source.size() / count * i));
+      end = feed == std::string_view::npos ? source.size() : feed + 1;
+    }
+    stretches.emplace_back();
+    stretches.back().begin = begin;
+    stretches.back().end = end;
+    begin = end;
+  }
+  return stretches;
+}
+
+// The stretches as the source's parts, in order, with what the file's suppressions settle. A
+// stretch whose beginning the scan before it did not stop at (that one ended inside a comment or
+// pragma that ran on) began in the wrong state: it is scanned again from where that one stopped.
+class Joined {
+ public:
+  Joined(std::string_view source, const LintContext& context, const LintChoices& choices,
+         LintScratch& scratch, std::vector<LintResult>& parts)
+      : source_(source), context_(context), choices_(choices), scratch_(scratch), parts_(parts) {}
+
+  void Add(Stretch& stretch) {
+    if (stretch.begin != at_.offset) {
+      stretch = Stretch{stretch.begin, stretch.end, {}, {}, {}, false, at_};
+      if (at_.offset < stretch.end) Scan(source_, at_, context_, choices_, scratch_, stretch);
+      Take(stretch, 0);
+    } else {
+      Take(stretch, at_.line - 1);
+    }
+  }
+
+  // Marks what each suppression suppresses and reports those that suppress nothing, then puts
+  // each part's findings back in source order if any were added out of it.
+  void Settle() {
+    for (const Suppression& s : suppressions_) {
+      for (const std::size_t rule : s.rules) {
+        if (rule < choices_.ignored.size() && choices_.ignored[rule]) continue;
+        bool used = false;
+        // Pragmas follow one another, so the spans a line lies in (or, alone, the next line's)
+        // are neighbours, in order of their lines.
+        const std::size_t line = s.alone ? s.at.line + 1 : s.at.line;
+        auto span = std::partition_point(spans_.begin(), spans_.end(),
+                                         [&](const Span& x) { return x.lastLine < line; });
+        for (; span != spans_.end() && span->firstLine <= line; ++span) {
+          if (s.alone && span->firstLine != line) continue;
+          std::vector<::plchook::lint::Finding>& findings = parts_[span->part].findings;
+          for (std::size_t i = span->begin; i < span->end; ++i) {
+            ::plchook::lint::Finding& f = findings[i];
+            if (f.rule == rule && !f.suppressed) f.suppressed = used = true;
+          }
+        }
+        if (!used) {
+          Collected c{parts_[s.part], 0, {}, {}};
+          Own(c, choices_, s, UnusedSuppressionRule(),
+              "'" + std::string(Rules()[rule].id) + "' suppressed nothing here");
+          if (c.added) added_[s.part - first_] = true;
+        }
+      }
+    }
+    for (std::size_t i = 0; i < added_.size(); ++i) {
+      if (!added_[i]) continue;
+      std::vector<::plchook::lint::Finding>& findings = parts_[first_ + i].findings;
+      std::stable_sort(findings.begin(), findings.end(),
+                       [](const ::plchook::lint::Finding& a, const ::plchook::lint::Finding& b) {
+                         return a.line != b.line ? a.line < b.line : a.column < b.column;
+                       });
+    }
+  }
+
+ private:
+  // Its lines after `lines` more, as the next part.
+  void Take(Stretch& stretch, std::size_t lines) {
+    const std::size_t part = parts_.size();
+    for (::plchook::lint::Finding& f : stretch.result.findings) f.line += lines;
+    for (Suppression& s : stretch.suppressions) {
+      s.at.line += lines;
+      s.part = part;
+      suppressions_.push_back(std::move(s));
+    }
+    for (Span& span : stretch.spans) {
+      span.firstLine += lines;
+      span.lastLine += lines;
+      span.part = part;
+      spans_.push_back(span);
+    }
+    added_.push_back(stretch.added);
+    at_ = {stretch.stop.offset, stretch.stop.line + lines, stretch.stop.lineStart};
+    parts_.push_back(std::move(stretch.result));
+  }
+
+  std::string_view source_;
+  const LintContext& context_;
+  const LintChoices& choices_;
+  LintScratch& scratch_;
+  std::vector<LintResult>& parts_;
+  const std::size_t first_ = parts_.size();
+  ScanPoint at_{0, 1, 0};
+  std::vector<Suppression> suppressions_;
+  std::vector<Span> spans_;
+  std::vector<bool> added_;  // by part from first_
+};
+
+}  // namespace
+
 void LintSource(const std::string& file, std::string_view source, const LintContext& context,
                 LintResult& result) {
   LintScratch scratch;
@@ -197,6 +518,13 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
 
 void LintSource(const std::string& file, std::string_view source, const LintContext& context,
                 const LintChoices& choices, LintResult& result, LintScratch& scratch) {
+  std::vector<LintResult> parts;
+  LintSource(file, source, context, choices, parts, scratch);
+  for (const LintResult& part : parts) result.Append(part);
+}
+
+void LintSource(const std::string& file, std::string_view source, const LintContext& context,
+                const LintChoices& choices, std::vector<LintResult>& parts, LintScratch& scratch) {
   // The check takes NUL-terminated texts: a NUL would hide the rest of its pragma. Sources with
   // one are mostly UTF-16, whose pragmas would all look empty.
   const void* nul = std::memchr(source.data(), '\0', source.size());
@@ -207,224 +535,34 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
     for (std::size_t i = 0; i < nulAt; ++i) {
       if (source[i] == '\n' || (source[i] == '\r' && source[i + 1] != '\n')) ++line;
     }
-    result.errors.push_back({file, "cannot check " + DisplayName(file) + ": a NUL byte on line " +
-                                       std::to_string(line) +
-                                       " (UTF-16 or binary?); sources are text in the ANSI "
-                                       "code page"});
+    parts.emplace_back().errors.push_back(
+        {file, "cannot check " + DisplayName(file) + ": a NUL byte on line " +
+                   std::to_string(line) +
+                   " (UTF-16 or binary?); sources are text in the ANSI code page"});
     return;
   }
-  ++result.files;
-  if (result.names.empty() || result.names.back() != file) result.names.push_back(file);
-  // Findings come in source order as the scan meets them; the records of one pragma keep the
-  // order the check wrote them in.
-  class Checker final : public ScanVisitor {
-   public:
-    Checker(std::string_view source, const LintContext& context, const LintChoices& choices,
-            LintResult& result, LintScratch& scratch)
-        : source_(source),
-          context_(context),
-          choices_(choices),
-          result_(result),
-          scratch_(scratch),
-          file_(static_cast<std::uint32_t>(result.names.size() - 1)),
-          first_(result.findings.size()) {}
-
-    void Finding(const LexicalFinding& lexical) override {
-      result_.findings.push_back(
-          {lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at), 0, result_.texts.size(),
-           file_, 0, 0, 0, static_cast<std::uint16_t>(RuleIndexOf(lexical.kind)), false, false});
-    }
-
-    void Comment(const SourceComment& comment) override {
-      const std::string_view text = Trimmed(comment.text);
-      if (text.substr(0, kSuppressionMark.size()) != kSuppressionMark) return;
-      Suppression s{comment.at, UnicodeColumn(comment.at), AloneOnLine(comment), {}};
-      std::string_view rest = Trimmed(text.substr(kSuppressionMark.size()));
-      constexpr std::string_view kIgnore = "ignore";
-      const bool ignore = rest.substr(0, kIgnore.size()) == kIgnore &&
-                          (rest.size() == kIgnore.size() || IsBlank(rest[kIgnore.size()]));
-      if (!ignore || comment.text.find_first_of("\r\n") != std::string_view::npos) {
-        Own(s, InvalidSuppressionRule(),
-            "a suppression is one line 'plchook-lint: ignore RULE[,RULE...]'");
-        return;
-      }
-      rest = Trimmed(rest.substr(kIgnore.size()));
-      if (rest.empty()) Own(s, InvalidSuppressionRule(), "a suppression names no rule");
-      while (!rest.empty()) {
-        const std::size_t comma = std::min(rest.find(','), rest.size());
-        const std::string_view id = Trimmed(rest.substr(0, comma));
-        rest.remove_prefix(std::min(comma + 1, rest.size()));
-        const std::size_t rule = RuleIndexOfId(id);
-        if (id.empty() || rule == Rules().size()) {
-          Own(s, InvalidSuppressionRule(), "'" + std::string(id) + "' is no rule id");
-        } else if (IsOwnRule(rule)) {
-          Own(s, InvalidSuppressionRule(), "'" + std::string(id) + "' cannot be suppressed");
-        } else {
-          s.rules.push_back(rule);
-        }
-      }
-      if (!s.rules.empty()) suppressions_.push_back(std::move(s));
-    }
-
-    void Pragma(const SourcePragma& pragma) override {
-      ++result_.pragmas;
-      std::uint64_t fingerprint = 0;
-      if (choices_.fingerprints) {
-        // Line ends do not count: a file checked out with CR LF keeps its fingerprints.
-        std::uint64_t hash = kFnvBasis;
-        for (const char c : pragma.text) {
-          if (c != '\r') hash = (hash ^ static_cast<unsigned char>(c)) * kFnvPrime;
-        }
-        const std::uint32_t occurrence = occurrences_[hash]++;
-        fingerprint = (hash ^ occurrence) * kFnvPrime;
-      }
-      const std::size_t before = result_.findings.size();
-      scratch_.text.assign(pragma.text);
-      PragmaMessage* const records = scratch_.records;
-      int32_t count = 0;
-      context_.check(scratch_.text.c_str(), &count, records);
-      count = std::min<int32_t>(std::max<int32_t>(count, 0), PLCHOOK_PRAGMA_MAX_MESSAGES);
-      const std::size_t column = count > 0 ? UnicodeColumn(pragma.at) : 0;
-      for (int32_t i = 0; i < count; ++i) {
-        PragmaMessage& record = records[i];
-        const void* end = std::memchr(record.text, '\0', sizeof record.text);
-        const std::size_t length =
-            end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - record.text)
-                           : sizeof record.text;
-        const std::string_view whole(record.text, length);
-        const std::string_view message = whole.substr(0, whole.find(kQuotedPragma));
-        const std::size_t rule = RuleIndexOfRecord(record.code, message);
-        if (rule >= choices_.ignored.size() || !choices_.ignored[rule]) {
-          // A rule of the table says its own message: the text is held for the others only.
-          const bool ownText = rule == kCheckRulesEnd - 1;
-          const std::size_t at = result_.texts.size();
-          if (choices_.records) {
-            result_.texts.append(whole);
-          } else if (ownText) {
-            result_.texts.append(message);
-          }
-          result_.findings.push_back({pragma.at.line, pragma.at.column, column, fingerprint, at,
-                                      file_, record.code,
-                                      static_cast<std::uint32_t>(ownText ? message.size() : 0),
-                                      static_cast<std::uint16_t>(choices_.records ? length : 0),
-                                      static_cast<std::uint16_t>(rule), false, false});
-        }
-        std::memset(&record, 0,
-                    offsetof(PragmaMessage, text) + std::min(length + 1, sizeof record.text));
-      }
-      if (result_.findings.size() > before) {
-        std::size_t lastLine = pragma.at.line;
-        for (std::size_t i = 0; i < pragma.text.size(); ++i) {
-          const char c = pragma.text[i];
-          if (c == '\n' ||
-              (c == '\r' && (i + 1 == pragma.text.size() || pragma.text[i + 1] != '\n'))) {
-            ++lastLine;
-          }
-        }
-        spans_.push_back({pragma.at.line, lastLine, before, result_.findings.size()});
-      }
-    }
-
-    // Marks what each suppression suppresses and reports those that suppress nothing, then puts
-    // the file's findings back in source order if any were added.
-    void Finish() {
-      for (const Suppression& s : suppressions_) {
-        for (const std::size_t rule : s.rules) {
-          if (rule < choices_.ignored.size() && choices_.ignored[rule]) continue;
-          bool used = false;
-          for (const Span& span : spans_) {
-            const bool covers = s.alone ? span.firstLine == s.at.line + 1
-                                        : span.firstLine <= s.at.line && s.at.line <= span.lastLine;
-            if (!covers) continue;
-            for (std::size_t i = span.begin; i < span.end; ++i) {
-              ::plchook::lint::Finding& f = result_.findings[i];
-              if (f.rule == rule && !f.suppressed) f.suppressed = used = true;
-            }
-          }
-          if (!used) {
-            Own(s, UnusedSuppressionRule(),
-                "'" + std::string(Rules()[rule].id) + "' suppressed nothing here");
-          }
-        }
-      }
-      if (!added_) return;
-      std::stable_sort(result_.findings.begin() + static_cast<std::ptrdiff_t>(first_),
-                       result_.findings.end(),
-                       [](const ::plchook::lint::Finding& a, const ::plchook::lint::Finding& b) {
-                         return a.line != b.line ? a.line < b.line : a.column < b.column;
-                       });
-    }
-
-   private:
-    struct Suppression {
-      SourcePosition at;
-      std::size_t unicodeColumn;
-      bool alone;  // nothing else on its line: it speaks of the next line's pragma
-      std::vector<std::size_t> rules;
-    };
-    struct Span {
-      std::size_t firstLine, lastLine;
-      std::size_t begin, end;  // its findings
-    };
-
-    bool AloneOnLine(const SourceComment& comment) const {
-      for (std::size_t i = comment.at.offset - (comment.at.column - 1); i < comment.at.offset;
-           ++i) {
-        if (!IsBlank(source_[i])) return false;
-      }
-      for (std::size_t i = comment.end;
-           i < source_.size() && source_[i] != '\n' && source_[i] != '\r'; ++i) {
-        if (!IsBlank(source_[i])) return false;
-      }
-      return true;
-    }
-
-    // A finding of the lint's own at the suppression.
-    void Own(const Suppression& s, std::size_t rule, std::string_view message) {
-      if (rule < choices_.ignored.size() && choices_.ignored[rule]) return;
-      const std::size_t at = result_.texts.size();
-      result_.texts.append(message);
-      result_.findings.push_back({s.at.line, s.at.column, s.unicodeColumn, 0, at, file_, 0,
-                                  static_cast<std::uint32_t>(message.size()), 0,
-                                  static_cast<std::uint16_t>(rule), true, false});
-      added_ = true;
-    }
-
-    // Counted on from the last position asked for when it lies earlier on the same line, so
-    // that a line's findings cost the line once. The scanner's positions are where characters
-    // begin.
-    std::size_t UnicodeColumn(const SourcePosition& at) {
-      const std::size_t lineStart = at.offset - (at.column - 1);
-      if (countedTo_ == std::string_view::npos || countedTo_ < lineStart ||
-          countedTo_ > at.offset) {
-        countedTo_ = lineStart;
-        units_ = 0;
-      }
-      const std::string_view piece = source_.substr(countedTo_, at.offset - countedTo_);
-      // ASCII is one unit a byte in every code page; only the rest is converted.
-      const bool ascii = std::all_of(piece.begin(), piece.end(),
-                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-      units_ += ascii ? piece.size() : Utf16Length(context_.toUtf8(piece));
-      countedTo_ = at.offset;
-      return units_ + 1;
-    }
-
-    std::string_view source_;
-    const LintContext& context_;
-    const LintChoices& choices_;
-    LintResult& result_;
-    LintScratch& scratch_;
-    std::uint32_t file_;
-    std::size_t first_;
-    std::size_t countedTo_ = std::string_view::npos, units_ = 0;
-    std::vector<Suppression> suppressions_;
-    std::vector<Span> spans_;
-    std::unordered_map<std::uint64_t, std::uint32_t> occurrences_;
-    bool added_ = false;
-  };
-  Checker checker(source, context, choices, result, scratch);
-  ScanSource(source, context.scan, checker);
-  checker.Finish();
+  // Fingerprints count each pragma's text from the file's start: those runs take it whole.
+  const std::size_t count =
+      choices.parallel == nullptr || choices.fingerprints || choices.stretchBytes == 0
+          ? 1
+          : std::min<std::size_t>(choices.parallel->width, source.size() / choices.stretchBytes);
+  std::vector<Stretch> stretches = Cut(source, std::max<std::size_t>(count, 1));
+  if (stretches.empty()) stretches.emplace_back();  // an empty source is a file too
+  if (stretches.size() == 1) {
+    Scan(source, {0, 1, 0}, context, choices, scratch, stretches[0]);
+  } else {
+    choices.parallel->forEach(stretches.size(), [&](std::size_t i) {
+      LintScratch own;
+      Stretch& stretch = stretches[i];
+      Scan(source, {stretch.begin, 1, stretch.begin}, context, choices, own, stretch);
+    });
+  }
+  const std::size_t first = parts.size();
+  Joined joined(source, context, choices, scratch, parts);
+  for (Stretch& stretch : stretches) joined.Add(stretch);
+  joined.Settle();
+  for (std::size_t i = first; i < parts.size(); ++i) parts[i].names.push_back(file);
+  parts[first].files = 1;
 }
 
 int ExitStatus(const LintResult& result) {

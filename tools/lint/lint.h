@@ -113,11 +113,22 @@ struct LintContext {
   ScanOptions scan;
 };
 
+// Threads a run lends a large source: forEach(count, task) runs task(0) to task(count - 1), on
+// up to `width` threads at once, and returns when all have returned.
+struct Parallel {
+  std::size_t width;
+  std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)> forEach;
+};
+
 // What a run asks of each source beyond the check.
 struct LintChoices {
   std::vector<bool> ignored;  // by index into Rules(); rules past its end are on
   bool fingerprints = false;  // for a baseline
   bool records = true;        // each finding's record, for reports that show it
+  // With threads to lend, a source is scanned in stretches of at least this many bytes at once
+  // (the check must allow it); its findings are those of one scan.
+  const Parallel* parallel = nullptr;
+  std::size_t stretchBytes = std::size_t{1} << 17;
 };
 
 // What LintSource reuses from one source to the next; one for each thread.
@@ -134,6 +145,10 @@ struct LintScratch {
 // suppressed; a suppression that names no such rule, or suppresses nothing, is a finding.
 void LintSource(const std::string& file, std::string_view source, const LintContext& context,
                 const LintChoices& choices, LintResult& result, LintScratch& scratch);
+// The same as parts, appended in order: one for each stretch of a large source that the threads
+// lent scanned at once, else one, each naming the file once.
+void LintSource(const std::string& file, std::string_view source, const LintContext& context,
+                const LintChoices& choices, std::vector<LintResult>& parts, LintScratch& scratch);
 void LintSource(const std::string& file, std::string_view source, const LintContext& context,
                 LintResult& result);
 

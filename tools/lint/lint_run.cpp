@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -128,6 +130,8 @@ std::vector<Item> MakeItems(const LintArguments& args, SourceFiles& files) {
   return items;
 }
 
+using Parts = std::vector<LintResult>;
+
 // One thread's part of a run.
 struct Worker {
   const LintContext& context;
@@ -136,27 +140,30 @@ struct Worker {
   LintScratch scratch;
   SourceText text;
 
-  std::unique_ptr<LintResult> Do(Item& item) {
-    auto part = std::make_unique<LintResult>();
+  // The item's parts, in order.
+  std::unique_ptr<Parts> Do(Item& item) {
+    auto parts = std::make_unique<Parts>();
+    const auto error = [&](std::string reason) {
+      parts->clear();
+      parts->emplace_back().errors.push_back({item.path, std::move(reason)});
+    };
     if (!item.error.empty()) {
-      part->errors.push_back({item.path, item.error});
-      return part;
+      error(item.error);
+      return parts;
     }
     SourceText* source = item.read != nullptr ? item.read.get() : &text;
     std::string reason = item.readReason;
     const bool read = item.read != nullptr ? item.readOk : files.Read(item.path, text, reason);
     if (!read) {
-      part->errors.push_back({item.path, "cannot read " + DisplayName(item.path) + ": " + reason});
+      error("cannot read " + DisplayName(item.path) + ": " + reason);
     } else {
-      LintSource(item.path == "-" ? "<stdin>" : item.path, source->View(), context, choices, *part,
+      LintSource(item.path == "-" ? "<stdin>" : item.path, source->View(), context, choices, *parts,
                  scratch);
     }
     if (!source->Release()) {
-      part = std::make_unique<LintResult>();
-      part->errors.push_back({item.path, "cannot read " + DisplayName(item.path) +
-                                             ": it was cut short while it was read"});
+      error("cannot read " + DisplayName(item.path) + ": it was cut short while it was read");
     }
-    return part;
+    return parts;
   }
 };
 
@@ -302,7 +309,7 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
   const LintChoices choices{args.ignored, totals.baselined, records};
   // Each part goes on in the run's order, without the findings the baseline knows: the report
   // never sees them.
-  const auto take = [&](const Item& item, LintResult& part) {
+  const auto takePart = [&](const Item& item, LintResult& part) {
     for (const FileError& error : part.errors) complain(error.reason);
     if (totals.baselined && !part.findings.empty()) {
       const std::string file = item.path == "-" ? "<stdin>" : BaselinePath(item.root, item.path);
@@ -329,6 +336,12 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
     totals.Count(part);
     report.Add(part);
   };
+  const auto take = [&](const Item& item, Parts& parts) {
+    for (LintResult& part : parts) {
+      takePart(item, part);
+      part = LintResult();  // each part's memory goes back as soon as it has been written
+    }
+  };
   // What the baseline held that the run did not meet, and the baseline the run writes.
   const auto finish = [&]() {
     for (const auto& [entry, left] : known.left) {
@@ -342,8 +355,7 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
       totals.errors.push_back({args.writeBaseline, reason});
     }
   };
-  const unsigned jobs = static_cast<unsigned>(
-      std::min<std::size_t>(std::max(1u, args.jobs), std::max<std::size_t>(items.size(), 1)));
+  const unsigned jobs = std::max(1u, args.jobs);
   if (jobs == 1) {
     Worker worker{context, choices, files, {}, {}};
     for (Item& item : items) take(item, *worker.Do(item));
@@ -351,34 +363,71 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
     return totals;
   }
   // Workers take items in order and leave each part in its slot; this thread hands them on in
-  // that order. They keep at most a few parts a worker ahead, so memory stays flat.
+  // that order. They keep at most a few parts a worker ahead, so memory stays flat. A worker
+  // with a large source lends its stretches to the others (Parallel), which take those first;
+  // threads beyond one a file are started only for that.
   const std::size_t ahead = 4 * static_cast<std::size_t>(jobs);
-  std::vector<std::unique_ptr<LintResult>> parts(items.size());
+  std::vector<std::unique_ptr<Parts>> parts(items.size());
+  struct Batch {
+    const std::function<void(std::size_t)>* task;
+    std::size_t count, next, done;
+  };
   std::mutex mutex;
   std::condition_variable changed;
+  std::deque<Batch*> batches;  // those with tasks not yet taken
   std::size_t next = 0, handed = 0;
-  const auto work = [&] {
-    Worker worker{context, choices, files, {}, {}};
+  bool over = false;
+  std::vector<std::thread> threads;
+  // Runs one task of `batch`, the lock held before and after.
+  const auto runTask = [&](Batch& batch, std::unique_lock<std::mutex>& lock) {
+    const std::size_t i = batch.next++;
+    if (batch.next == batch.count) batches.erase(std::find(batches.begin(), batches.end(), &batch));
+    lock.unlock();
+    (*batch.task)(i);
+    lock.lock();
+    if (++batch.done == batch.count) changed.notify_all();
+  };
+  std::function<void()> work;
+  Parallel parallel{jobs, [&](std::size_t count, const std::function<void(std::size_t)>& task) {
+                      Batch batch{&task, count, 0, 0};
+                      std::unique_lock<std::mutex> lock(mutex);
+                      if (count == 0) return;
+                      batches.push_back(&batch);
+                      while (threads.size() < jobs) threads.emplace_back(work);
+                      changed.notify_all();
+                      while (batch.next < batch.count) runTask(batch, lock);
+                      changed.wait(lock, [&] { return batch.done == batch.count; });
+                    }};
+  LintChoices lent = choices;
+  lent.parallel = &parallel;
+  work = [&] {
+    Worker worker{context, lent, files, {}, {}};
+    std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      std::size_t i;
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return next == items.size() || next < handed + ahead; });
-        if (next == items.size()) return;
-        i = next++;
-      }
-      std::unique_ptr<LintResult> part = worker.Do(items[i]);
-      {
-        const std::lock_guard<std::mutex> lock(mutex);
+      const auto itemReady = [&] { return next < items.size() && next < handed + ahead; };
+      changed.wait(lock, [&] { return over || !batches.empty() || itemReady(); });
+      if (!batches.empty()) {
+        runTask(*batches.front(), lock);
+      } else if (itemReady()) {
+        const std::size_t i = next++;
+        lock.unlock();
+        std::unique_ptr<Parts> part = worker.Do(items[i]);
+        lock.lock();
         parts[i] = std::move(part);
+        changed.notify_all();
+      } else {
+        return;
       }
-      changed.notify_all();
     }
   };
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < jobs; ++t) threads.emplace_back(work);
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    const std::size_t starting =
+        std::min<std::size_t>(jobs, std::max<std::size_t>(items.size(), 1));
+    while (threads.size() < starting) threads.emplace_back(work);
+  }
   for (std::size_t i = 0; i < items.size(); ++i) {
-    std::unique_ptr<LintResult> part;
+    std::unique_ptr<Parts> part;
     {
       std::unique_lock<std::mutex> lock(mutex);
       changed.wait(lock, [&] { return parts[i] != nullptr; });
@@ -388,6 +437,12 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
     changed.notify_all();
     take(items[i], *part);
   }
+  {
+    // Every item is done, so no worker lends stretches any more and no thread is started.
+    const std::lock_guard<std::mutex> lock(mutex);
+    over = true;
+  }
+  changed.notify_all();
   for (std::thread& thread : threads) thread.join();
   finish();
   return totals;

@@ -1,5 +1,7 @@
 #include "source_scanner.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 
 #include "source_blocks.h"
@@ -30,8 +32,15 @@ enum class State { Code, LineComment, BlockComment, String, Pragma };
 class Scanner {
  public:
   Scanner(std::string_view source, const ScanOptions& options, blocks::Skip skip,
-          ScanVisitor& visitor)
-      : s_(source), options_(options), skip_(skip), visitor_(visitor) {
+          ScanVisitor& visitor, ScanPoint from = {0, 1, 0}, std::size_t end = SIZE_MAX)
+      : s_(source),
+        options_(options),
+        skip_(skip),
+        visitor_(visitor),
+        end_(std::min(end, source.size())),
+        p_(from.offset),
+        line_(from.line),
+        lineStart_(from.lineStart) {
     bool high = false;
     for (unsigned lead = 0; lead < 256; ++lead) {
       if (options.pairs[lead].none()) continue;
@@ -48,12 +57,13 @@ class Scanner {
     pragma_ = MakeStops({'}', '\r'}, high);
   }
 
-  void Run() {
+  // Where it stopped: in code at or past the end it was given, or at the source's end.
+  ScanPoint Run() {
     State state = State::Code;
     for (;;) {
       switch (state) {
         case State::Code: {
-          if (!SkipTo(code_)) return;
+          if (p_ >= end_ || !SkipTo(code_, end_)) return Point();
           const char c = s_[p_];
           const char next = At(p_ + 1);
           if ((c == '(' || c == '/') && next == '*') {
@@ -86,7 +96,7 @@ class Scanner {
           // The line end is left to the code, as any other.
           if (!SkipTo(lineComment_)) {
             visitor_.Comment({start_, s_.substr(start_.offset + 2), s_.size()});
-            return;
+            return Point();
           }
           if (IsLineEnd(s_[p_])) {
             visitor_.Comment({start_, s_.substr(start_.offset + 2, p_ - start_.offset - 2), p_});
@@ -98,7 +108,7 @@ class Scanner {
         case State::BlockComment:
           if (!SkipTo(open_ == '(' ? parenComment_ : slashComment_)) {
             visitor_.Finding({Lexical::UnclosedComment, start_});
-            return;
+            return Point();
           }
           if (s_[p_] == '*' && At(p_ + 1) == close_) {
             p_ += 2;
@@ -131,7 +141,7 @@ class Scanner {
           // The host ends a pragma at its first `}`, quotes or not.
           if (!SkipTo(pragma_)) {
             visitor_.Finding({Lexical::UnclosedPragma, start_});
-            return;
+            return Point();
           }
           if (s_[p_] == '}') {
             visitor_.Pragma({start_, s_.substr(textStart_, p_ - textStart_)});
@@ -148,17 +158,20 @@ class Scanner {
  private:
   char At(std::size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
   SourcePosition Here() const { return {p_, line_, p_ - lineStart_ + 1}; }
+  ScanPoint Point() const { return {p_, line_, lineStart_}; }
 
-  // On to the next byte the state must look at; false at the end of the source.
-  bool SkipTo(const Stops& stops) {
+  // On to the next byte the state must look at; false at `limit`, the end of the source unless
+  // told.
+  bool SkipTo(const Stops& stops, std::size_t limit = SIZE_MAX) {
+    limit = std::min(limit, s_.size());
     blocks::Lines lines;
     const char* begin = s_.data();
-    p_ = static_cast<std::size_t>(skip_(begin + p_, begin + s_.size(), stops, lines) - begin);
+    p_ = static_cast<std::size_t>(skip_(begin + p_, begin + limit, stops, lines) - begin);
     if (lines.count != 0) {
       line_ += lines.count;
       lineStart_ = static_cast<std::size_t>(lines.lastStart - begin);
     }
-    return p_ < s_.size();
+    return p_ < limit;
   }
 
   // One character: a double-byte one whole. The CR of a CR LF is not a line end of its own.
@@ -179,9 +192,10 @@ class Scanner {
   blocks::Skip skip_;
   ScanVisitor& visitor_;
   Stops code_, lineComment_, parenComment_, slashComment_, single_, double_, pragma_;
-  std::size_t p_ = 0;
-  std::size_t line_ = 1;
-  std::size_t lineStart_ = 0;
+  std::size_t end_;
+  std::size_t p_;
+  std::size_t line_;
+  std::size_t lineStart_;
   // What the current comment, string or pragma began with.
   SourcePosition start_{};
   char open_ = 0, close_ = 0, quote_ = 0;
@@ -200,6 +214,11 @@ class Collect final : public ScanVisitor {
 
 void ScanSource(std::string_view source, const ScanOptions& options, ScanVisitor& visitor) {
   Scanner(source, options, blocks::kSkipBest, visitor).Run();
+}
+
+ScanPoint ScanStretch(std::string_view source, ScanPoint from, std::size_t end,
+                      const ScanOptions& options, ScanVisitor& visitor) {
+  return Scanner(source, options, blocks::kSkipBest, visitor, from, end).Run();
 }
 
 SourceScan ScanSource(std::string_view source, const ScanOptions& options) {

@@ -66,6 +66,19 @@ class ScanVisitor {
 };
 void ScanSource(std::string_view source, const ScanOptions& options, ScanVisitor& visitor);
 
+// A point the scan passes in code: its offset, its line and the offset its line begins at.
+struct ScanPoint {
+  std::size_t offset;
+  std::size_t line;
+  std::size_t lineStart;
+};
+// Scans `source` from `from`, in code, as ScanSource scans from the start, and stops at the first
+// point at or past `end` where it is in code (the source's end at the latest), which it returns.
+// So a source is scanned in stretches: one that begins where another stopped goes on as one scan.
+// Lines are counted on from `from.line`.
+ScanPoint ScanStretch(std::string_view source, ScanPoint from, std::size_t end,
+                      const ScanOptions& options, ScanVisitor& visitor);
+
 // The pragmas of IEC 61131-3 source text outside comments `(* *)`, `/* */`, `// ...` and string
 // literals `'...'`, `"..."` (with `$` escapes), and everything that was left open.
 SourceScan ScanSource(std::string_view source, const ScanOptions& options = {});

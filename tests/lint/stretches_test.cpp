@@ -1,0 +1,187 @@
+// A large source is scanned in stretches at once, each from a line's start as if the source began
+// there: what it finds must be what one scan of the whole finds, whatever the stretches cut through
+// (comments, pragmas, suppressions and the pragmas they speak of) and in whatever order they run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "lint.h"
+#include "pragma/checker.h"
+#include "pragma/rules.h"
+
+namespace {
+
+namespace lint = plchook::lint;
+
+std::string Latin1ToUtf8(std::string_view bytes) {
+  std::string out;
+  for (const char ch : bytes) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out += ch;
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+lint::LintContext Context(bool nested) {
+  lint::LintContext context{plchook::pragma::CheckPragma, Latin1ToUtf8, {}};
+  context.scan.nestedComments = nested;
+  return context;
+}
+
+// Runs the tasks last first, or each on a thread of its own.
+lint::Parallel Lender(std::size_t width, bool threads) {
+  return {width, [threads](std::size_t count, const std::function<void(std::size_t)>& task) {
+            if (!threads) {
+              for (std::size_t i = count; i-- > 0;) task(i);
+              return;
+            }
+            std::vector<std::thread> running;
+            for (std::size_t i = 0; i < count; ++i) running.emplace_back(task, i);
+            for (std::thread& t : running) t.join();
+          }};
+}
+
+// Every field of every finding, the counts and the texts, as one string to compare.
+std::string Describe(const lint::LintResult& result) {
+  std::string out = std::to_string(result.files) + " files, " + std::to_string(result.pragmas) +
+                    " pragmas, " + std::to_string(result.errors.size()) + " errors\n";
+  for (const lint::Finding& f : result.findings) {
+    out += result.File(f) + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ":" +
+           std::to_string(f.unicodeColumn) + " " + std::string(lint::Rules()[f.rule].id) + " " +
+           std::to_string(f.code) + (f.suppressed ? " suppressed " : " ") +
+           std::string(result.Message(f)) + " | " + std::string(result.Record(f)) + "\n";
+  }
+  return out;
+}
+
+std::string Whole(std::string_view source, bool nested) {
+  lint::LintResult result;
+  lint::LintScratch scratch;
+  lint::LintSource("s.st", source, Context(nested), {}, result, scratch);
+  return Describe(result);
+}
+
+struct Cutting {
+  std::size_t bytes;  // the least stretch
+  std::size_t width;  // stretches at most
+  bool threads;
+};
+
+std::string InStretches(std::string_view source, bool nested, const Cutting& cutting,
+                        std::size_t* partCount = nullptr) {
+  const lint::Parallel lender = Lender(cutting.width, cutting.threads);
+  lint::LintChoices choices;
+  choices.parallel = &lender;
+  choices.stretchBytes = cutting.bytes;
+  std::vector<lint::LintResult> parts;
+  lint::LintScratch scratch;
+  lint::LintSource("s.st", source, Context(nested), choices, parts, scratch);
+  if (partCount != nullptr) *partCount = parts.size();
+  lint::LintResult result;
+  for (const lint::LintResult& part : parts) result.Append(part);
+  return Describe(result);
+}
+
+const Cutting kCuttings[] = {{1, 64, false}, {1, 3, false}, {5, 8, true}, {16, 4, false}};
+
+TEST(Stretches, FindWhatOneScanFinds) {
+  const struct {
+    const char* what;
+    const char* source;
+    bool nested;
+  } cases[] = {
+      {"a pragma a line", "{MIN=x}\n{MIN=1 MAX=0}\n{MAX=y}\n{value=z}\n{MIN=x}\n", false},
+      {"a block comment over every cut", "{MIN=x}\n(* a\n{MIN=y}\nb\nc\n*) {MAX=q}\n{MIN=z}\n",
+       false},
+      {"nested comments over cuts", "(* (*\n*)\n{MIN=x}\n*)\n{MIN=y}\n", true},
+      {"the same, not nested", "(* (*\n*)\n{MIN=x}\n*)\n{MIN=y}\n", false},
+      {"a pragma over lines", "{MIN=x\nMAX=y\n\n}\n{MIN=z}\n", false},
+      {"a pragma over lines, CR LF", "{MIN=x\r\nMAX=y\r\n}\r\n{MIN=z}\r\n", false},
+      {"lone CRs: one line feed, late", "{MIN=x}\r{MIN=y}\r(* \r *)\r{MIN=z}\n{MAX=w}\n", false},
+      {"a comment left open", "{MIN=x}\n(* open\n{MIN=y}\n{MIN=z}\n", false},
+      {"a pragma left open", "{MIN=x}\n{MIN=y\n\n\n", false},
+      {"strings left open before a cut", "s := 'open\n{MIN=x}\nt := \"open\n{MIN=y}\n", false},
+      {"a quoted brace, a string a line", "{value='}'}\n'x'\n{MIN=x}\n", false},
+      {"alone above the next stretch's pragma",
+       "{MIN=a}\n// plchook-lint: ignore minextern-syntax\n{MIN=x}\n{MIN=y}\n", false},
+      {"on a long pragma's last line",
+       "{MIN=x\n\n\n} // plchook-lint: ignore minextern-syntax\n{MIN=y}\n", false},
+      {"suppressing nothing, after a cut",
+       "{MIN=1 MAX=2}\n\n\n// plchook-lint: ignore minextern-syntax\n\n{MIN=y}\n", false},
+      {"wrong suppressions", "(* plchook-lint: ignore nothing-such *)\n{MIN=x}\n// plchook-lint:\n",
+       false},
+      {"columns after Latin-1 bytes", "\xE4\xF6 {MIN=x}\n\xFC {MIN=y} \xDF {MAX=z}\n", false},
+      {"no line feed at the end", "{MIN=x}\n{MIN=y}", false},
+      {"only line feeds", "\n\n\n\n\n\n", false},
+      {"empty", "", false},
+  };
+  for (const auto& c : cases) {
+    const std::string expected = Whole(c.source, c.nested);
+    for (const Cutting& cutting : kCuttings) {
+      EXPECT_EQ(InStretches(c.source, c.nested, cutting), expected)
+          << c.what << " (stretches of " << cutting.bytes << " bytes, at most " << cutting.width
+          << ")";
+    }
+  }
+}
+
+// Sources of the pieces that change the scanner's state, at random.
+TEST(Stretches, FindWhatOneScanFindsInRandomSources) {
+  static const char* const pieces[] = {
+      "\n", "\n", "\r\n", "\r", "(*", "*)", "/*", "*/", "//", "{", "}", "'", "\"", "$", " ",
+      "{MIN=x}", "{MIN=1 MAX=0}", "{MIN=x", "MAX=y}", "a", "\xE4",
+      "// plchook-lint: ignore minextern-syntax", "(* plchook-lint: ignore maxextern-syntax *)",
+      "// plchook-lint: ignore no-such-rule"};
+  std::mt19937 random(20261225);
+  for (int round = 0; round < 400; ++round) {
+    std::string source;
+    const std::size_t count = random() % 120;
+    for (std::size_t i = 0; i < count; ++i) source += pieces[random() % std::size(pieces)];
+    const bool nested = round % 2 == 1;
+    const std::string expected = Whole(source, nested);
+    for (const Cutting& cutting : kCuttings) {
+      ASSERT_EQ(InStretches(source, nested, cutting), expected)
+          << "source \"" << source << "\", nested " << nested << ", stretches of "
+          << cutting.bytes << " bytes";
+    }
+  }
+}
+
+// The stretches are the parts, and no thread is asked for when the source is small or a
+// baseline's fingerprints count from the start.
+TEST(Stretches, AreTheParts) {
+  std::string source;
+  for (int i = 0; i < 8; ++i) source += "{MIN=x}\n";
+  std::size_t parts = 0;
+  InStretches(source, false, {1, 4, false}, &parts);
+  EXPECT_EQ(parts, 4u);
+  InStretches(source, false, {source.size(), 4, false}, &parts);
+  EXPECT_EQ(parts, 1u);
+
+  bool asked = false;
+  const lint::Parallel lender{4, [&](std::size_t, const std::function<void(std::size_t)>&) {
+                                asked = true;
+                              }};
+  lint::LintChoices choices;
+  choices.parallel = &lender;
+  choices.stretchBytes = 1;
+  choices.fingerprints = true;
+  std::vector<lint::LintResult> result;
+  lint::LintScratch scratch;
+  lint::LintSource("s.st", source, Context(false), choices, result, scratch);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(result.size(), 1u);
+}
+
+}  // namespace
