@@ -138,11 +138,30 @@ TEST(Stretches, FindWhatOneScanFinds) {
 
 // Sources of the pieces that change the scanner's state, at random.
 TEST(Stretches, FindWhatOneScanFindsInRandomSources) {
-  static const char* const pieces[] = {
-      "\n", "\n", "\r\n", "\r", "(*", "*)", "/*", "*/", "//", "{", "}", "'", "\"", "$", " ",
-      "{MIN=x}", "{MIN=1 MAX=0}", "{MIN=x", "MAX=y}", "a", "\xE4",
-      "// plchook-lint: ignore minextern-syntax", "(* plchook-lint: ignore maxextern-syntax *)",
-      "// plchook-lint: ignore no-such-rule"};
+  static const char* const pieces[] = {"\n",
+                                       "\n",
+                                       "\r\n",
+                                       "\r",
+                                       "(*",
+                                       "*)",
+                                       "/*",
+                                       "*/",
+                                       "//",
+                                       "{",
+                                       "}",
+                                       "'",
+                                       "\"",
+                                       "$",
+                                       " ",
+                                       "{MIN=x}",
+                                       "{MIN=1 MAX=0}",
+                                       "{MIN=x",
+                                       "MAX=y}",
+                                       "a",
+                                       "\xE4",
+                                       "// plchook-lint: ignore minextern-syntax",
+                                       "(* plchook-lint: ignore maxextern-syntax *)",
+                                       "// plchook-lint: ignore no-such-rule"};
   std::mt19937 random(20261225);
   for (int round = 0; round < 400; ++round) {
     std::string source;
@@ -152,8 +171,8 @@ TEST(Stretches, FindWhatOneScanFindsInRandomSources) {
     const std::string expected = Whole(source, nested);
     for (const Cutting& cutting : kCuttings) {
       ASSERT_EQ(InStretches(source, nested, cutting), expected)
-          << "source \"" << source << "\", nested " << nested << ", stretches of "
-          << cutting.bytes << " bytes";
+          << "source \"" << source << "\", nested " << nested << ", stretches of " << cutting.bytes
+          << " bytes";
     }
   }
 }
@@ -170,9 +189,8 @@ TEST(Stretches, AreTheParts) {
   EXPECT_EQ(parts, 1u);
 
   bool asked = false;
-  const lint::Parallel lender{4, [&](std::size_t, const std::function<void(std::size_t)>&) {
-                                asked = true;
-                              }};
+  const lint::Parallel lender{
+      4, [&](std::size_t, const std::function<void(std::size_t)>&) { asked = true; }};
   lint::LintChoices choices;
   choices.parallel = &lender;
   choices.stretchBytes = 1;

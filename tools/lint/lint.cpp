@@ -200,7 +200,7 @@ struct Suppression {
   std::vector<std::size_t> rules;
   std::size_t part = 0;  // of the source's parts, the one it stands in
 };
-// A pragma's lines and its findings.
+// A pragma over several lines and its findings.
 struct Span {
   std::size_t firstLine, lastLine;
   std::size_t begin, end;
@@ -334,7 +334,10 @@ class Checker final : public ScanVisitor {
           ++lastLine;
         }
       }
-      c_.spans.push_back({pragma.at.line, lastLine, before, result_.findings.size()});
+      // A pragma on one line is found by its findings' line.
+      if (lastLine > pragma.at.line) {
+        c_.spans.push_back({pragma.at.line, lastLine, before, result_.findings.size()});
+      }
     }
   }
 
@@ -444,17 +447,21 @@ class Joined {
       for (const std::size_t rule : s.rules) {
         if (rule < choices_.ignored.size() && choices_.ignored[rule]) continue;
         bool used = false;
-        // Pragmas follow one another, so the spans a line lies in (or, alone, the next line's)
-        // are neighbours, in order of their lines.
+        const auto mark = [&](::plchook::lint::Finding& f) {
+          if (f.rule == rule && !f.suppressed) f.suppressed = used = true;
+        };
+        // Alone, it speaks of the pragmas that begin on the next line; else of those its line
+        // lies in. A pragma's findings are on the line it begins on, and only the pragmas over
+        // several lines are noted: those that begin before the line and end on it or after.
         const std::size_t line = s.alone ? s.at.line + 1 : s.at.line;
-        auto span = std::partition_point(spans_.begin(), spans_.end(),
-                                         [&](const Span& x) { return x.lastLine < line; });
-        for (; span != spans_.end() && span->firstLine <= line; ++span) {
-          if (s.alone && span->firstLine != line) continue;
-          std::vector<::plchook::lint::Finding>& findings = parts_[span->part].findings;
-          for (std::size_t i = span->begin; i < span->end; ++i) {
-            ::plchook::lint::Finding& f = findings[i];
-            if (f.rule == rule && !f.suppressed) f.suppressed = used = true;
+        AtLine(line, mark);
+        if (!s.alone) {
+          // Pragmas follow one another: those the line lies in are neighbours.
+          auto span = std::partition_point(spans_.begin(), spans_.end(),
+                                           [&](const Span& x) { return x.lastLine < line; });
+          for (; span != spans_.end() && span->firstLine < line; ++span) {
+            std::vector<::plchook::lint::Finding>& findings = parts_[span->part].findings;
+            for (std::size_t i = span->begin; i < span->end; ++i) mark(findings[i]);
           }
         }
         if (!used) {
@@ -476,6 +483,21 @@ class Joined {
   }
 
  private:
+  // Each finding on `line` of those the scan made: they are in source order, part after part.
+  template <class Visit>
+  void AtLine(std::size_t line, Visit visit) {
+    for (std::size_t p = first_; p < parts_.size(); ++p) {
+      std::vector<::plchook::lint::Finding>& findings = parts_[p].findings;
+      const auto begin = findings.begin();
+      const auto end = begin + static_cast<std::ptrdiff_t>(sizes_[p - first_]);
+      if (begin == end || end[-1].line < line) continue;
+      if (begin->line > line) return;
+      auto f = std::partition_point(
+          begin, end, [&](const ::plchook::lint::Finding& x) { return x.line < line; });
+      for (; f != end && f->line == line; ++f) visit(*f);
+    }
+  }
+
   // Its lines after `lines` more, as the next part.
   void Take(Stretch& stretch, std::size_t lines) {
     const std::size_t part = parts_.size();
@@ -485,6 +507,7 @@ class Joined {
       s.part = part;
       suppressions_.push_back(std::move(s));
     }
+    sizes_.push_back(stretch.result.findings.size());
     for (Span& span : stretch.spans) {
       span.firstLine += lines;
       span.lastLine += lines;
@@ -505,7 +528,8 @@ class Joined {
   ScanPoint at_{0, 1, 0};
   std::vector<Suppression> suppressions_;
   std::vector<Span> spans_;
-  std::vector<bool> added_;  // by part from first_
+  std::vector<bool> added_;         // by part from first_
+  std::vector<std::size_t> sizes_;  // of each part's findings before Settle added to them
 };
 
 }  // namespace

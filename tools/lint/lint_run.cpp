@@ -130,7 +130,21 @@ std::vector<Item> MakeItems(const LintArguments& args, SourceFiles& files) {
   return items;
 }
 
-using Parts = std::vector<LintResult>;
+// An item's findings in parts, in order; with the report's text of each when a worker wrote it.
+struct Parts {
+  std::vector<LintResult> results;
+  std::vector<std::string> written;
+
+  // What they hold, about.
+  std::size_t Bytes() const {
+    std::size_t bytes = 0;
+    for (const LintResult& r : results) {
+      bytes += r.findings.capacity() * sizeof(Finding) + r.texts.capacity();
+    }
+    for (const std::string& w : written) bytes += w.capacity();
+    return bytes;
+  }
+};
 
 // One thread's part of a run.
 struct Worker {
@@ -144,8 +158,8 @@ struct Worker {
   std::unique_ptr<Parts> Do(Item& item) {
     auto parts = std::make_unique<Parts>();
     const auto error = [&](std::string reason) {
-      parts->clear();
-      parts->emplace_back().errors.push_back({item.path, std::move(reason)});
+      parts->results.clear();
+      parts->results.emplace_back().errors.push_back({item.path, std::move(reason)});
     };
     if (!item.error.empty()) {
       error(item.error);
@@ -157,8 +171,8 @@ struct Worker {
     if (!read) {
       error("cannot read " + DisplayName(item.path) + ": " + reason);
     } else {
-      LintSource(item.path == "-" ? "<stdin>" : item.path, source->View(), context, choices, *parts,
-                 scratch);
+      LintSource(item.path == "-" ? "<stdin>" : item.path, source->View(), context, choices,
+                 parts->results, scratch);
     }
     if (!source->Release()) {
       error("cannot read " + DisplayName(item.path) + ": it was cut short while it was read");
@@ -189,6 +203,149 @@ std::string MarkRules(const std::string& option, const std::string& list,
 struct Known {
   std::map<BaselineEntry, std::size_t> left;
   bool read = false;
+};
+
+// The run's threads. Each takes the next item, in order, and leaves its parts in the item's slot,
+// from which one thread hands them on in that order. So that memory stays flat they take no
+// new item while the parts not yet handed on hold much, or are many items ahead; a window of
+// items much wider than the threads keeps one held up on an item from holding up the rest. A thread
+// with a large source lends its stretches to the others (Lender), which take those first; threads
+// beyond one an item start only for that.
+class Crew {
+ public:
+  using Body = std::function<void(Crew&)>;
+  Crew(std::size_t items, unsigned width, Body body)
+      : width_(width),
+        ahead_(64 * static_cast<std::size_t>(width)),
+        slots_(items),
+        body_(std::move(body)) {
+    lender_.width = width;
+    lender_.forEach = [this](std::size_t count, const std::function<void(std::size_t)>& task) {
+      ForEach(count, task);
+    };
+  }
+  Crew(const Crew&) = delete;
+  Crew& operator=(const Crew&) = delete;
+  ~Crew() { Stop(); }
+
+  const Parallel& Lender() const { return lender_; }
+
+  // One thread an item, up to the width; each goes to work as soon as it has started.
+  void Start() {
+    const std::size_t count =
+        std::min<std::size_t>(width_, std::max<std::size_t>(slots_.size(), 1));
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      Grow(i + 1);
+    }
+  }
+
+  // A thread's loop: `item(i)` makes item i's parts.
+  template <class Item>
+  void Work(Item item) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return over_ || !batches_.empty() || ItemReady(); });
+      if (!batches_.empty()) {
+        RunTask(*batches_.front(), lock);
+      } else if (ItemReady()) {
+        const std::size_t i = next_++;
+        lock.unlock();
+        std::unique_ptr<Parts> done = item(i);
+        const std::size_t bytes = done->Bytes();
+        lock.lock();
+        held_ += bytes;
+        slots_[i] = std::move(done);
+        if (i == handed_) {
+          lock.unlock();
+          parts_.notify_one();
+          lock.lock();
+        }
+      } else {
+        return;
+      }
+    }
+  }
+
+  // Item i's parts, once made; items are taken in order.
+  std::unique_ptr<Parts> Take(std::size_t i) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    parts_.wait(lock, [&] { return slots_[i] != nullptr; });
+    handed_ = i + 1;
+    std::unique_ptr<Parts> done = std::move(slots_[i]);
+    held_ -= std::min(held_, done->Bytes());
+    // More items may be taken, by threads that wait for that or by those at work.
+    const bool more = ItemReady();
+    lock.unlock();
+    if (more) work_.notify_one();
+    return done;
+  }
+
+  // Once every item is taken: no thread lends stretches any more, and none is started.
+  void Stop() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (over_) return;
+      over_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+ private:
+  struct Batch {
+    const std::function<void(std::size_t)>* task;
+    std::size_t count, next, done;
+  };
+
+  bool ItemReady() const {
+    return next_ < slots_.size() && next_ < handed_ + ahead_ && held_ < kHeldBytes;
+  }
+
+  void Grow(std::size_t count) {
+    while (threads_.size() < count) threads_.emplace_back([this] { body_(*this); });
+  }
+
+  // One task of `batch`; the lock is held before and after.
+  void RunTask(Batch& batch, std::unique_lock<std::mutex>& lock) {
+    const std::size_t i = batch.next++;
+    if (batch.next == batch.count) {
+      batches_.erase(std::find(batches_.begin(), batches_.end(), &batch));
+    }
+    lock.unlock();
+    (*batch.task)(i);
+    lock.lock();
+    if (++batch.done == batch.count) finished_.notify_all();
+  }
+
+  void ForEach(std::size_t count, const std::function<void(std::size_t)>& task) {
+    if (count == 0) return;
+    Batch batch{&task, count, 0, 0};
+    std::unique_lock<std::mutex> lock(mutex_);
+    batches_.push_back(&batch);
+    Grow(width_);
+    lock.unlock();
+    work_.notify_all();
+    lock.lock();
+    while (batch.next < batch.count) RunTask(batch, lock);
+    finished_.wait(lock, [&] { return batch.done == batch.count; });
+  }
+
+  static constexpr std::size_t kHeldBytes = std::size_t{64} << 20;
+  const unsigned width_;
+  const std::size_t ahead_;
+  std::vector<std::unique_ptr<Parts>> slots_;
+  Body body_;
+  Parallel lender_;
+  std::mutex mutex_;
+  std::condition_variable work_;      // for the threads: an item or a stretch to take, or the end
+  std::condition_variable parts_;     // for the one who hands parts on
+  std::condition_variable finished_;  // for a lender: its stretches are done
+  std::deque<Batch*> batches_;        // those with tasks not yet taken
+  std::size_t next_ = 0, handed_ = 0;
+  std::size_t held_ = 0;  // bytes in the slots
+  bool over_ = false;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace
@@ -337,8 +494,16 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
     report.Add(part);
   };
   const auto take = [&](const Item& item, Parts& parts) {
-    for (LintResult& part : parts) {
-      takePart(item, part);
+    for (std::size_t i = 0; i < parts.results.size(); ++i) {
+      LintResult& part = parts.results[i];
+      if (parts.written.empty()) {
+        takePart(item, part);
+      } else {
+        for (const FileError& error : part.errors) complain(error.reason);
+        totals.Count(part);
+        report.AddWritten(parts.written[i]);
+        parts.written[i] = std::string();
+      }
       part = LintResult();  // each part's memory goes back as soon as it has been written
     }
   };
@@ -362,88 +527,41 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
     finish();
     return totals;
   }
-  // Workers take items in order and leave each part in its slot; this thread hands them on in
-  // that order. They keep at most a few parts a worker ahead, so memory stays flat. A worker
-  // with a large source lends its stretches to the others (Parallel), which take those first;
-  // threads beyond one a file are started only for that.
-  const std::size_t ahead = 4 * static_cast<std::size_t>(jobs);
-  std::vector<std::unique_ptr<Parts>> parts(items.size());
-  struct Batch {
-    const std::function<void(std::size_t)>* task;
-    std::size_t count, next, done;
-  };
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::deque<Batch*> batches;  // those with tasks not yet taken
-  std::size_t next = 0, handed = 0;
-  bool over = false;
-  std::vector<std::thread> threads;
-  // Runs one task of `batch`, the lock held before and after.
-  const auto runTask = [&](Batch& batch, std::unique_lock<std::mutex>& lock) {
-    const std::size_t i = batch.next++;
-    if (batch.next == batch.count) batches.erase(std::find(batches.begin(), batches.end(), &batch));
-    lock.unlock();
-    (*batch.task)(i);
-    lock.lock();
-    if (++batch.done == batch.count) changed.notify_all();
-  };
-  std::function<void()> work;
-  Parallel parallel{jobs, [&](std::size_t count, const std::function<void(std::size_t)>& task) {
-                      Batch batch{&task, count, 0, 0};
-                      std::unique_lock<std::mutex> lock(mutex);
-                      if (count == 0) return;
-                      batches.push_back(&batch);
-                      while (threads.size() < jobs) threads.emplace_back(work);
-                      changed.notify_all();
-                      while (batch.next < batch.count) runTask(batch, lock);
-                      changed.wait(lock, [&] { return batch.done == batch.count; });
-                    }};
   LintChoices lent = choices;
-  lent.parallel = &parallel;
-  work = [&] {
-    Worker worker{context, lent, files, {}, {}};
-    std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-      const auto itemReady = [&] { return next < items.size() && next < handed + ahead; };
-      changed.wait(lock, [&] { return over || !batches.empty() || itemReady(); });
-      if (!batches.empty()) {
-        runTask(*batches.front(), lock);
-      } else if (itemReady()) {
-        const std::size_t i = next++;
-        lock.unlock();
-        std::unique_ptr<Parts> part = worker.Do(items[i]);
-        lock.lock();
-        parts[i] = std::move(part);
-        changed.notify_all();
-      } else {
-        return;
-      }
+  // The report's text of each part is written on the workers too, unless a baseline, which this
+  // thread keeps in the run's order, is still to leave findings out.
+  const bool writeOnWorkers = !totals.baselined && report.NewPartWriter() != nullptr;
+  Crew* crew = nullptr;
+  const auto doItem = [&](Worker& worker, std::size_t i) {
+    std::unique_ptr<Parts> done = worker.Do(items[i]);
+    if (!writeOnWorkers) return done;
+    done->written.resize(done->results.size());
+    const auto one = [&](std::size_t p) {
+      report.NewPartWriter()->Write(done->results[p], done->written[p]);
+    };
+    if (done->results.size() == 1) {
+      one(0);
+    } else {
+      crew->Lender().forEach(done->results.size(), one);
     }
+    return done;
   };
-  {
-    const std::lock_guard<std::mutex> lock(mutex);
-    const std::size_t starting =
-        std::min<std::size_t>(jobs, std::max<std::size_t>(items.size(), 1));
-    while (threads.size() < starting) threads.emplace_back(work);
+  // One item is linted on this thread, which the others only help with its stretches.
+  const bool alone = items.size() == 1;
+  Crew threads(alone ? 0 : items.size(), jobs, [&](Crew& self) {
+    Worker worker{context, lent, files, {}, {}};
+    self.Work([&](std::size_t i) { return doItem(worker, i); });
+  });
+  crew = &threads;
+  lent.parallel = &threads.Lender();
+  if (alone) {
+    Worker worker{context, lent, files, {}, {}};
+    take(items[0], *doItem(worker, 0));
+  } else {
+    threads.Start();
+    for (std::size_t i = 0; i < items.size(); ++i) take(items[i], *threads.Take(i));
   }
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    std::unique_ptr<Parts> part;
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      changed.wait(lock, [&] { return parts[i] != nullptr; });
-      part = std::move(parts[i]);
-      handed = i + 1;
-    }
-    changed.notify_all();
-    take(items[i], *part);
-  }
-  {
-    // Every item is done, so no worker lends stretches any more and no thread is started.
-    const std::lock_guard<std::mutex> lock(mutex);
-    over = true;
-  }
-  changed.notify_all();
-  for (std::thread& thread : threads) thread.join();
+  threads.Stop();
   finish();
   return totals;
 }

@@ -247,11 +247,47 @@ void Driver(JsonOut& json, const ToolInfo& tool) {
 std::string JsonDisplayName(std::string_view file) { return JsonString(DisplayName(file)); }
 std::string JsonArtifactUri(std::string_view file) { return JsonString(ArtifactUri(file)); }
 
-class TextWriter final : public ReportWriter {
+// A part's lines into `out`, whose room is made once, from the first line's length: a large part
+// would otherwise be copied as it grows.
+template <class Lines>
+void WriteWhole(Lines& lines, const LintResult& part, std::string& out) {
+  const std::size_t before = out.size();
+  bool first = true;
+  lines.Write(part, out, [&] {
+    if (!first) return;
+    first = false;
+    out.reserve(before + (out.size() - before) * part.findings.size() * 9 / 8);
+  });
+}
+
+// A format that writes each part's findings as they come, a line each: `Lines` writes them,
+// and one on each thread can write parts at once.
+template <class Lines>
+class LineWriter : public ReportWriter {
  public:
-  TextWriter(ReportOut& out, const ToUtf8& toUtf8) : out_(out), toUtf8_(toUtf8) {}
+  LineWriter(ReportOut& out, const ToUtf8& toUtf8) : out_(out), toUtf8_(toUtf8), lines_(toUtf8) {}
   void Add(const LintResult& part) override {
-    std::string& out = out_.Buffer();
+    lines_.Write(part, out_.Buffer(), [&] { out_.Piece(); });
+  }
+  std::unique_ptr<PartWriter> NewPartWriter() const override {
+    return std::make_unique<Lines>(toUtf8_);
+  }
+  void AddWritten(std::string_view written) override { out_.Write(written); }
+
+ protected:
+  ReportOut& out_;
+  const ToUtf8& toUtf8_;
+
+ private:
+  Lines lines_;
+};
+
+class TextLines final : public PartWriter {
+ public:
+  explicit TextLines(const ToUtf8& toUtf8) : toUtf8_(toUtf8) {}
+  void Write(const LintResult& part, std::string& out) override { WriteWhole(*this, part, out); }
+  template <class Piece>
+  void Write(const LintResult& part, std::string& out, Piece piece) {
     for (const Finding& f : part.findings) {
       if (f.suppressed) continue;
       line_.Text(names_.Get(part, f));
@@ -266,10 +302,21 @@ class TextWriter final : public ReportWriter {
             return tail + '\n';
           }));
       line_.AppendTo(out);
-      out_.Piece();
+      piece();
     }
     names_.Reset();
   }
+
+ private:
+  const ToUtf8& toUtf8_;
+  NameCache<std::string (*)(std::string_view)> names_{DisplayName};
+  MessageCache messages_;
+  LineOut line_;
+};
+
+class TextWriter final : public LineWriter<TextLines> {
+ public:
+  using LineWriter::LineWriter;
   void Finish(const LintTotals& totals) override {
     std::string& out = out_.Buffer();
     out += Summary(totals) + "\n";
@@ -278,20 +325,14 @@ class TextWriter final : public ReportWriter {
     for (const auto& [file, rule] : totals.fixed)
       out += "  " + Printable(file + ": " + rule) + "\n";
   }
-
- private:
-  ReportOut& out_;
-  const ToUtf8& toUtf8_;
-  NameCache<std::string (*)(std::string_view)> names_{DisplayName};
-  MessageCache messages_;
-  LineOut line_;
 };
 
-class GithubWriter final : public ReportWriter {
+class GithubLines final : public PartWriter {
  public:
-  GithubWriter(ReportOut& out, const ToUtf8& toUtf8) : out_(out), toUtf8_(toUtf8) {}
-  void Add(const LintResult& part) override {
-    std::string& out = out_.Buffer();
+  explicit GithubLines(const ToUtf8& toUtf8) : toUtf8_(toUtf8) {}
+  void Write(const LintResult& part, std::string& out) override { WriteWhole(*this, part, out); }
+  template <class Piece>
+  void Write(const LintResult& part, std::string& out, Piece piece) {
     for (const Finding& f : part.findings) {
       if (f.suppressed) continue;
       line_.Text("::error file=");
@@ -309,10 +350,24 @@ class GithubWriter final : public ReportWriter {
             return tail + '\n';
           }));
       line_.AppendTo(out);
-      out_.Piece();
+      piece();
     }
     names_.Reset();
   }
+
+ private:
+  static std::string EscapedName(std::string_view file) {
+    return EscapeCommandProperty(DisplayName(file));
+  }
+  const ToUtf8& toUtf8_;
+  NameCache<std::string (*)(std::string_view)> names_{EscapedName};
+  MessageCache messages_;
+  LineOut line_;
+};
+
+class GithubWriter final : public LineWriter<GithubLines> {
+ public:
+  using LineWriter::LineWriter;
   void Finish(const LintTotals& totals) override {
     std::string& out = out_.Buffer();
     for (const FileError& error : totals.errors) {
@@ -327,16 +382,6 @@ class GithubWriter final : public ReportWriter {
              EscapeCommandData(rule + " in " + file + ": " + FixedSummary(totals)) + "\n";
     }
   }
-
- private:
-  static std::string EscapedName(std::string_view file) {
-    return EscapeCommandProperty(DisplayName(file));
-  }
-  ReportOut& out_;
-  const ToUtf8& toUtf8_;
-  NameCache<std::string (*)(std::string_view)> names_{EscapedName};
-  MessageCache messages_;
-  LineOut line_;
 };
 
 // Its counts come first: the findings are kept, compact, until the end.
@@ -552,6 +597,15 @@ constexpr ReportFormat kFormats[] = {
     {"github", "workflow commands (::error file=...::...)", MakePlain<GithubWriter>, GithubRules,
      false},
 };
+
+void ReportOut::Write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() < kPiece) {
+    buffer_ += bytes;
+    return;
+  }
+  Flush();
+  if (!failed_ && !bytes.empty()) failed_ = !sink_(bytes);
+}
 
 bool ReportOut::Flush() {
   if (!failed_ && !buffer_.empty()) failed_ = !sink_(buffer_);

@@ -33,6 +33,8 @@ class ReportOut {
   void Piece() {
     if (buffer_.size() >= kPiece) Flush();
   }
+  // After the buffer: small bytes into it, large ones handed on as they are.
+  void Write(std::string_view bytes);
   // Hands on what is left; false when any piece could not be written.
   bool Flush();
 
@@ -46,11 +48,24 @@ class ReportOut {
 // A report as it is made: each file's findings in the order of the run, then the end, with the
 // run's counts and every error. Formats whose beginning needs the counts or the errors (JSON,
 // SARIF) keep the findings compact until the end; the others write each file's as it comes.
+// Writes parts' findings apart from the report, as its writer would write them: one for each
+// thread, so that parts are written at once.
+class PartWriter {
+ public:
+  virtual ~PartWriter() = default;
+  virtual void Write(const LintResult& part, std::string& out) = 0;
+};
+
 class ReportWriter {
  public:
   virtual ~ReportWriter() = default;
   virtual void Add(const LintResult& part) = 0;
   virtual void Finish(const LintTotals& totals) = 0;
+  // For the formats that write each part as it comes: a PartWriter, made on any thread; null for
+  // the others.
+  virtual std::unique_ptr<PartWriter> NewPartWriter() const { return nullptr; }
+  // What a PartWriter of this writer wrote of a part, where Add would have taken the part.
+  virtual void AddWritten(std::string_view) {}
 };
 
 // A report format: the name --format takes, what its reports are (one line, for the help) and its
