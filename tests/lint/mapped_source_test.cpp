@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -60,6 +62,30 @@ TEST(MappedSource, CutShortWhileReadIsReportedNotACrash) {
       EXPECT_FALSE(text.Release()) << c.what;
     }
   }
+}
+
+// A large source's stretches are scanned on other threads: a fault there is the mapping's too.
+TEST(MappedSource, CutShortWhileOtherThreadsReadIt) {
+  plchook::lint::InstallMappedSourceHandler();
+  ScratchFile file(kSize);
+  plchook::lint::SourceText text;
+  ASSERT_TRUE(plchook::lint::MapSource(file.fd(), kSize, text));
+  ASSERT_EQ(::ftruncate(file.fd(), 1 << 20), 0);
+  const std::string_view bytes = text.View();
+  std::size_t xs[4] = {};
+  std::vector<std::thread> readers;
+  for (std::size_t t = 0; t < 4; ++t) {
+    readers.emplace_back([&, t] {
+      for (std::size_t i = t * kSize / 4; i < (t + 1) * kSize / 4; ++i) xs[t] += bytes[i] == 'x';
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(xs[0] + xs[1] + xs[2] + xs[3], std::size_t{1} << 20);
+  EXPECT_FALSE(text.Release());
+  // The slot is free again, and the next mapping starts intact.
+  ScratchFile whole(kSize);
+  ASSERT_TRUE(plchook::lint::MapSource(whole.fd(), kSize, text));
+  EXPECT_TRUE(text.Release());
 }
 
 // A fault outside any mapped source still ends the program as it would.

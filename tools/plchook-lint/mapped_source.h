@@ -15,8 +15,8 @@ namespace plchook::lint {
 // Once per process, before any source is mapped.
 void InstallMappedSourceHandler();
 
-// Maps `size` bytes of `fd` into `content` for this thread (one mapping a thread at a time);
-// false when the file cannot be mapped, and then nothing changed.
+// Maps `size` bytes of `fd` into `content`, which any thread may read; false when the file
+// cannot be mapped (or 1024 are mapped already), and then nothing changed.
 bool MapSource(int fd, std::size_t size, SourceText& content);
 
 }  // namespace plchook::lint
