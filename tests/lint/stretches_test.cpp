@@ -1,97 +1,16 @@
 // A large source is scanned in stretches at once, each from a line's start as if the source began
 // there: what it finds must be what one scan of the whole finds, whatever the stretches cut through
 // (comments, pragmas, suppressions and the pragmas they speak of) and in whatever order they run.
+#include "lint/stretches.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <random>
 #include <string>
-#include <string_view>
-#include <thread>
-#include <vector>
-
-#include "lint.h"
-#include "pragma/checker.h"
-#include "pragma/rules.h"
 
 namespace {
 
-namespace lint = plchook::lint;
-
-std::string Latin1ToUtf8(std::string_view bytes) {
-  std::string out;
-  for (const char ch : bytes) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      out += ch;
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-lint::LintContext Context(bool nested) {
-  lint::LintContext context{plchook::pragma::CheckPragma, Latin1ToUtf8, {}};
-  context.scan.nestedComments = nested;
-  return context;
-}
-
-// Runs the tasks last first, or each on a thread of its own.
-lint::Parallel Lender(std::size_t width, bool threads) {
-  return {width, [threads](std::size_t count, const std::function<void(std::size_t)>& task) {
-            if (!threads) {
-              for (std::size_t i = count; i-- > 0;) task(i);
-              return;
-            }
-            std::vector<std::thread> running;
-            for (std::size_t i = 0; i < count; ++i) running.emplace_back(task, i);
-            for (std::thread& t : running) t.join();
-          }};
-}
-
-// Every field of every finding, the counts and the texts, as one string to compare.
-std::string Describe(const lint::LintResult& result) {
-  std::string out = std::to_string(result.files) + " files, " + std::to_string(result.pragmas) +
-                    " pragmas, " + std::to_string(result.errors.size()) + " errors\n";
-  for (const lint::Finding& f : result.findings) {
-    out += result.File(f) + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ":" +
-           std::to_string(f.unicodeColumn) + " " + std::string(lint::Rules()[f.rule].id) + " " +
-           std::to_string(f.code) + (f.suppressed ? " suppressed " : " ") +
-           std::string(result.Message(f)) + " | " + std::string(result.Record(f)) + "\n";
-  }
-  return out;
-}
-
-std::string Whole(std::string_view source, bool nested) {
-  lint::LintResult result;
-  lint::LintScratch scratch;
-  lint::LintSource("s.st", source, Context(nested), {}, result, scratch);
-  return Describe(result);
-}
-
-struct Cutting {
-  std::size_t bytes;  // the least stretch
-  std::size_t width;  // stretches at most
-  bool threads;
-};
-
-std::string InStretches(std::string_view source, bool nested, const Cutting& cutting,
-                        std::size_t* partCount = nullptr) {
-  const lint::Parallel lender = Lender(cutting.width, cutting.threads);
-  lint::LintChoices choices;
-  choices.parallel = &lender;
-  choices.stretchBytes = cutting.bytes;
-  std::vector<lint::LintResult> parts;
-  lint::LintScratch scratch;
-  lint::LintSource("s.st", source, Context(nested), choices, parts, scratch);
-  if (partCount != nullptr) *partCount = parts.size();
-  lint::LintResult result;
-  for (const lint::LintResult& part : parts) result.Append(part);
-  return Describe(result);
-}
+using namespace plchook_test;
 
 const Cutting kCuttings[] = {{1, 64, false}, {1, 3, false}, {5, 8, true}, {16, 4, false}};
 
@@ -197,7 +116,7 @@ TEST(Stretches, AreTheParts) {
   choices.fingerprints = true;
   std::vector<lint::LintResult> result;
   lint::LintScratch scratch;
-  lint::LintSource("s.st", source, Context(false), choices, result, scratch);
+  lint::LintSource("s.st", source, StretchContext(false), choices, result, scratch);
   EXPECT_FALSE(asked);
   EXPECT_EQ(result.size(), 1u);
 }
