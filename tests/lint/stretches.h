@@ -1,5 +1,5 @@
-// A source linted whole and in stretches, each told as one string of every field of every
-// finding: the stretches' test and fuzzer hold the two to each other.
+// A source linted whole and in stretches (and parts), each told as one string of every field of
+// every finding: the stretches' test and fuzzer hold the two to each other.
 #ifndef PLCHOOK_TESTS_LINT_STRETCHES_H
 #define PLCHOOK_TESTS_LINT_STRETCHES_H
 
@@ -73,6 +73,7 @@ struct Cutting {
   std::size_t bytes;  // the least stretch
   std::size_t width;  // stretches at most
   bool threads;
+  std::size_t partFindings = 1024;
 };
 
 inline std::string InStretches(std::string_view source, bool nested, const Cutting& cutting,
@@ -81,6 +82,7 @@ inline std::string InStretches(std::string_view source, bool nested, const Cutti
   lint::LintChoices choices;
   choices.parallel = &lender;
   choices.stretchBytes = cutting.bytes;
+  choices.partFindings = cutting.partFindings;
   std::vector<lint::LintResult> parts;
   lint::LintScratch scratch;
   lint::LintSource("s.st", source, StretchContext(nested), choices, parts, scratch);

@@ -12,7 +12,9 @@ namespace {
 
 using namespace plchook_test;
 
-const Cutting kCuttings[] = {{1, 64, false}, {1, 3, false}, {5, 8, true}, {16, 4, false}};
+const Cutting kCuttings[] = {{1, 64, false},      {1, 3, false},      {5, 8, true},
+                             {16, 4, false},      {1, 64, false, 1},  {7, 3, false, 2},
+                             {1000, 1, false, 1}, {1000, 1, false, 3}};
 
 TEST(Stretches, FindWhatOneScanFinds) {
   const struct {
@@ -36,6 +38,8 @@ TEST(Stretches, FindWhatOneScanFinds) {
        "{MIN=a}\n// plchook-lint: ignore minextern-syntax\n{MIN=x}\n{MIN=y}\n", false},
       {"on a long pragma's last line",
        "{MIN=x\n\n\n} // plchook-lint: ignore minextern-syntax\n{MIN=y}\n", false},
+      {"on the last line of a long pragma after another",
+       "{MIN=a}\n{MAX=b}\n{MIN=x\n\n} // plchook-lint: ignore minextern-syntax\n{MIN=y}\n", false},
       {"suppressing nothing, after a cut",
        "{MIN=1 MAX=2}\n\n\n// plchook-lint: ignore minextern-syntax\n\n{MIN=y}\n", false},
       {"wrong suppressions", "(* plchook-lint: ignore nothing-such *)\n{MIN=x}\n// plchook-lint:\n",

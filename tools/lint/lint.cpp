@@ -207,25 +207,38 @@ struct Span {
   std::size_t part = 0;
 };
 
-// What a scan of a source, or of a stretch of it, leaves for the file's suppressions to settle.
+// What a scan of a source, or of a stretch of it, leaves for the file's suppressions to settle:
+// its findings in parts, in source order, and what the suppressions need to know.
 struct Collected {
-  LintResult& result;
-  std::uint32_t file;
+  std::size_t partFindings = 0;  // LintChoices::partFindings
+  std::vector<LintResult> parts;
+  std::vector<bool> added;  // by part: own findings out of source order
   std::vector<Suppression> suppressions;
   std::vector<Span> spans;
-  bool added = false;  // own findings out of source order
+
+  // The part the next findings go to; a pragma's all go to one.
+  LintResult& Room() {
+    if (parts.empty() || parts.back().findings.size() >= partFindings) {
+      LintResult& part = parts.emplace_back();
+      // Each but the first made room for at once: one vector for all would be copied again and
+      // again as it grew.
+      if (parts.size() > 1) part.findings.reserve(partFindings + PLCHOOK_PRAGMA_MAX_MESSAGES);
+      added.push_back(false);
+    }
+    return parts.back();
+  }
 };
 
-// A finding of the lint's own at the suppression.
-void Own(Collected& c, const LintChoices& choices, const Suppression& s, std::size_t rule,
+// A finding of the lint's own at the suppression, in `part`; false when its rule is ignored.
+bool Own(LintResult& part, const LintChoices& choices, const Suppression& s, std::size_t rule,
          std::string_view message) {
-  if (rule < choices.ignored.size() && choices.ignored[rule]) return;
-  const std::size_t at = c.result.texts.size();
-  c.result.texts.append(message);
-  c.result.findings.push_back({s.at.line, s.at.column, s.unicodeColumn, 0, at, c.file, 0,
-                               static_cast<std::uint32_t>(message.size()), 0,
-                               static_cast<std::uint16_t>(rule), true, false});
-  c.added = true;
+  if (rule < choices.ignored.size() && choices.ignored[rule]) return false;
+  const std::size_t at = part.texts.size();
+  part.texts.append(message);
+  part.findings.push_back({s.at.line, s.at.column, s.unicodeColumn, 0, at, 0, 0,
+                           static_cast<std::uint32_t>(message.size()), 0,
+                           static_cast<std::uint16_t>(rule), true, false});
+  return true;
 }
 
 // Findings come in source order as the scan meets them; the records of one pragma keep the
@@ -234,17 +247,13 @@ class Checker final : public ScanVisitor {
  public:
   Checker(std::string_view source, const LintContext& context, const LintChoices& choices,
           LintScratch& scratch, Collected& collected)
-      : source_(source),
-        context_(context),
-        choices_(choices),
-        scratch_(scratch),
-        c_(collected),
-        result_(collected.result) {}
+      : source_(source), context_(context), choices_(choices), scratch_(scratch), c_(collected) {}
 
   void Finding(const LexicalFinding& lexical) override {
-    result_.findings.push_back(
-        {lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at), 0, result_.texts.size(),
-         c_.file, 0, 0, 0, static_cast<std::uint16_t>(RuleIndexOf(lexical.kind)), false, false});
+    LintResult& part = c_.Room();
+    part.findings.push_back({lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at), 0,
+                             part.texts.size(), 0, 0, 0, 0,
+                             static_cast<std::uint16_t>(RuleIndexOf(lexical.kind)), false, false});
   }
 
   void Comment(const SourceComment& comment) override {
@@ -256,31 +265,35 @@ class Checker final : public ScanVisitor {
     const bool ignore = rest.substr(0, kIgnore.size()) == kIgnore &&
                         (rest.size() == kIgnore.size() || IsBlank(rest[kIgnore.size()]));
     if (!ignore || comment.text.find_first_of("\r\n") != std::string_view::npos) {
-      Own(c_, choices_, s, InvalidSuppressionRule(),
-          "a suppression is one line 'plchook-lint: ignore RULE[,RULE...]'");
+      OwnHere(s, InvalidSuppressionRule(),
+              "a suppression is one line 'plchook-lint: ignore RULE[,RULE...]'");
       return;
     }
     rest = Trimmed(rest.substr(kIgnore.size()));
-    if (rest.empty()) Own(c_, choices_, s, InvalidSuppressionRule(), "a suppression names no rule");
+    if (rest.empty()) OwnHere(s, InvalidSuppressionRule(), "a suppression names no rule");
     while (!rest.empty()) {
       const std::size_t comma = std::min(rest.find(','), rest.size());
       const std::string_view id = Trimmed(rest.substr(0, comma));
       rest.remove_prefix(std::min(comma + 1, rest.size()));
       const std::size_t rule = RuleIndexOfId(id);
       if (id.empty() || rule == Rules().size()) {
-        Own(c_, choices_, s, InvalidSuppressionRule(), "'" + std::string(id) + "' is no rule id");
+        OwnHere(s, InvalidSuppressionRule(), "'" + std::string(id) + "' is no rule id");
       } else if (IsOwnRule(rule)) {
-        Own(c_, choices_, s, InvalidSuppressionRule(),
-            "'" + std::string(id) + "' cannot be suppressed");
+        OwnHere(s, InvalidSuppressionRule(), "'" + std::string(id) + "' cannot be suppressed");
       } else {
         s.rules.push_back(rule);
       }
     }
-    if (!s.rules.empty()) c_.suppressions.push_back(std::move(s));
+    if (s.rules.empty()) return;
+    // Its findings of suppressions that suppress nothing go to the part it stands in.
+    c_.Room();
+    s.part = c_.parts.size() - 1;
+    c_.suppressions.push_back(std::move(s));
   }
 
   void Pragma(const SourcePragma& pragma) override {
-    ++result_.pragmas;
+    LintResult& part = c_.Room();
+    ++part.pragmas;
     std::uint64_t fingerprint = 0;
     if (choices_.fingerprints) {
       // Line ends do not count: a file checked out with CR LF keeps its fingerprints.
@@ -291,7 +304,7 @@ class Checker final : public ScanVisitor {
       const std::uint32_t occurrence = occurrences_[hash]++;
       fingerprint = (hash ^ occurrence) * kFnvPrime;
     }
-    const std::size_t before = result_.findings.size();
+    const std::size_t before = part.findings.size();
     scratch_.text.assign(pragma.text);
     PragmaMessage* const records = scratch_.records;
     int32_t count = 0;
@@ -310,22 +323,22 @@ class Checker final : public ScanVisitor {
       if (rule >= choices_.ignored.size() || !choices_.ignored[rule]) {
         // A rule of the table says its own message: the text is held for the others only.
         const bool ownText = rule == kCheckRulesEnd - 1;
-        const std::size_t at = result_.texts.size();
+        const std::size_t at = part.texts.size();
         if (choices_.records) {
-          result_.texts.append(whole);
+          part.texts.append(whole);
         } else if (ownText) {
-          result_.texts.append(message);
+          part.texts.append(message);
         }
-        result_.findings.push_back({pragma.at.line, pragma.at.column, column, fingerprint, at,
-                                    c_.file, record.code,
-                                    static_cast<std::uint32_t>(ownText ? message.size() : 0),
-                                    static_cast<std::uint16_t>(choices_.records ? length : 0),
-                                    static_cast<std::uint16_t>(rule), false, false});
+        part.findings.push_back({pragma.at.line, pragma.at.column, column, fingerprint, at, 0,
+                                 record.code,
+                                 static_cast<std::uint32_t>(ownText ? message.size() : 0),
+                                 static_cast<std::uint16_t>(choices_.records ? length : 0),
+                                 static_cast<std::uint16_t>(rule), false, false});
       }
       std::memset(&record, 0,
                   offsetof(PragmaMessage, text) + std::min(length + 1, sizeof record.text));
     }
-    if (result_.findings.size() > before) {
+    if (part.findings.size() > before) {
       std::size_t lastLine = pragma.at.line;
       for (std::size_t i = 0; i < pragma.text.size(); ++i) {
         const char c = pragma.text[i];
@@ -336,12 +349,17 @@ class Checker final : public ScanVisitor {
       }
       // A pragma on one line is found by its findings' line.
       if (lastLine > pragma.at.line) {
-        c_.spans.push_back({pragma.at.line, lastLine, before, result_.findings.size()});
+        c_.spans.push_back(
+            {pragma.at.line, lastLine, before, part.findings.size(), c_.parts.size() - 1});
       }
     }
   }
 
  private:
+  void OwnHere(const Suppression& s, std::size_t rule, std::string_view message) {
+    if (Own(c_.Room(), choices_, s, rule, message)) c_.added.back() = true;
+  }
+
   bool AloneOnLine(const SourceComment& comment) const {
     for (std::size_t i = comment.at.offset - (comment.at.column - 1); i < comment.at.offset; ++i) {
       if (!IsBlank(source_[i])) return false;
@@ -376,7 +394,6 @@ class Checker final : public ScanVisitor {
   const LintChoices& choices_;
   LintScratch& scratch_;
   Collected& c_;
-  LintResult& result_;
   std::size_t countedTo_ = std::string_view::npos, units_ = 0;
   std::unordered_map<std::uint64_t, std::uint32_t> occurrences_;
 };
@@ -385,21 +402,15 @@ class Checker final : public ScanVisitor {
 // so a large source is scanned in several at once. Lines are counted from 1 where it begins.
 struct Stretch {
   std::size_t begin = 0, end = 0;
-  LintResult result;
-  std::vector<Suppression> suppressions;
-  std::vector<Span> spans;
-  bool added = false;
+  Collected found;
   ScanPoint stop{};
 };
 
 void Scan(std::string_view source, ScanPoint from, const LintContext& context,
           const LintChoices& choices, LintScratch& scratch, Stretch& stretch) {
-  Collected c{stretch.result, 0, {}, {}};
-  Checker checker(source, context, choices, scratch, c);
+  stretch.found.partFindings = std::max<std::size_t>(choices.partFindings, 1);
+  Checker checker(source, context, choices, scratch, stretch.found);
   stretch.stop = ScanStretch(source, from, stretch.end, context.scan, checker);
-  stretch.suppressions = std::move(c.suppressions);
-  stretch.spans = std::move(c.spans);
-  stretch.added = c.added;
 }
 
 // Where a source is cut into stretches: just after a line feed at each nth of its bytes. (A line
@@ -432,7 +443,7 @@ class Joined {
 
   void Add(Stretch& stretch) {
     if (stretch.begin != at_.offset) {
-      stretch = Stretch{stretch.begin, stretch.end, {}, {}, {}, false, at_};
+      stretch = Stretch{stretch.begin, stretch.end, {}, at_};
       if (at_.offset < stretch.end) Scan(source_, at_, context_, choices_, scratch_, stretch);
       Take(stretch, 0);
     } else {
@@ -464,11 +475,9 @@ class Joined {
             for (std::size_t i = span->begin; i < span->end; ++i) mark(findings[i]);
           }
         }
-        if (!used) {
-          Collected c{parts_[s.part], 0, {}, {}};
-          Own(c, choices_, s, UnusedSuppressionRule(),
-              "'" + std::string(Rules()[rule].id) + "' suppressed nothing here");
-          if (c.added) added_[s.part - first_] = true;
+        if (!used && Own(parts_[s.part], choices_, s, UnusedSuppressionRule(),
+                         "'" + std::string(Rules()[rule].id) + "' suppressed nothing here")) {
+          added_[s.part - first_] = true;
         }
       }
     }
@@ -498,25 +507,30 @@ class Joined {
     }
   }
 
-  // Its lines after `lines` more, as the next part.
+  // Its parts, their lines after `lines` more, as the next parts.
   void Take(Stretch& stretch, std::size_t lines) {
-    const std::size_t part = parts_.size();
-    for (::plchook::lint::Finding& f : stretch.result.findings) f.line += lines;
-    for (Suppression& s : stretch.suppressions) {
+    Collected& found = stretch.found;
+    const std::size_t base = parts_.size();
+    for (Suppression& s : found.suppressions) {
       s.at.line += lines;
-      s.part = part;
+      s.part += base;
       suppressions_.push_back(std::move(s));
     }
-    sizes_.push_back(stretch.result.findings.size());
-    for (Span& span : stretch.spans) {
+    for (Span& span : found.spans) {
       span.firstLine += lines;
       span.lastLine += lines;
-      span.part = part;
+      span.part += base;
       spans_.push_back(span);
     }
-    added_.push_back(stretch.added);
+    for (std::size_t i = 0; i < found.parts.size(); ++i) {
+      LintResult& part = found.parts[i];
+      for (::plchook::lint::Finding& f : part.findings) f.line += lines;
+      sizes_.push_back(part.findings.size());
+      added_.push_back(found.added[i]);
+      parts_.push_back(std::move(part));
+    }
     at_ = {stretch.stop.offset, stretch.stop.line + lines, stretch.stop.lineStart};
-    parts_.push_back(std::move(stretch.result));
+    found = Collected();
   }
 
   std::string_view source_;
@@ -585,6 +599,7 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
   Joined joined(source, context, choices, scratch, parts);
   for (Stretch& stretch : stretches) joined.Add(stretch);
   joined.Settle();
+  if (parts.size() == first) parts.emplace_back();  // a file without a pragma is a file too
   for (std::size_t i = first; i < parts.size(); ++i) parts[i].names.push_back(file);
   parts[first].files = 1;
 }

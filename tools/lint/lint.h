@@ -129,6 +129,11 @@ struct LintChoices {
   // (the check must allow it); its findings are those of one scan.
   const Parallel* parallel = nullptr;
   std::size_t stretchBytes = std::size_t{1} << 17;
+  // A source's findings come in parts of about this many (parts are what a report is written
+  // in; a pragma's findings stay in one): few enough that a part's room, and its lines of a
+  // report, come from the allocator's heap rather than from mappings of their own, which cost
+  // a system call and fresh pages each.
+  std::size_t partFindings = 1024;
 };
 
 // What LintSource reuses from one source to the next; one for each thread.
