@@ -1,7 +1,8 @@
 // The lint's speed against the tools that read the same bytes:
 //   lint_speed PLCHOOK_LINT WORK [ROUNDS]
 // makes the inputs in WORK (a clean 100 MB source, the same as 2,000 files in a folder tree,
-// 250,000 findings one a line), runs each command and its floor in turn ROUNDS times (default 7),
+// 250,000 findings one a line), runs each command and its floor in turn ROUNDS times (default 7;
+// the lint with every processor unless told one),
 // and prints the best wall time of each, their ratio and the lint's peak memory. A benchmark, not a
 // test: it fails only when a command does.
 #include <fcntl.h>
@@ -165,6 +166,12 @@ int main(int argc, char** argv) {
       {"clean 100 MB source", {lint, clean}, 0, {"wc", "-l", clean}, "wc -l"},
       {"the same as 2,000 files", {lint, tree}, 0, {"grep", "-rc", "{", tree}, "grep -rc '{'"},
       {"250,000 findings, text", {lint, findings}, 1, {lint, clean}, "the clean scan"},
+      // What a finding costs apart from the threads: both on one.
+      {"the same on one thread",
+       {lint, "--jobs", "1", findings},
+       1,
+       {lint, "--jobs", "1", clean},
+       "the clean scan, one thread"},
       {"250,000 findings, SARIF",
        {lint, "--format", "sarif", findings},
        1,
@@ -176,7 +183,7 @@ int main(int argc, char** argv) {
        {lint, clean},
        "the clean scan"},
   };
-  std::printf("%-26s %10s %10s %-16s %7s %9s\n", "work", "lint", "floor", "(floor)", "ratio",
+  std::printf("%-26s %10s %10s %-28s %7s %9s\n", "work", "lint", "floor", "(floor)", "ratio",
               "peak");
   for (const Pair& pair : pairs) {
     double lintBest = 1e9, floorBest = 1e9;
@@ -193,7 +200,7 @@ int main(int argc, char** argv) {
       floorBest = std::min(floorBest, f.seconds);
       peak = std::max(peak, l.peakKiB);
     }
-    std::printf("%-26s %8.3f s %8.3f s %-16s %6.2f x %5ld MiB\n", pair.work, lintBest, floorBest,
+    std::printf("%-26s %8.3f s %8.3f s %-28s %6.2f x %5ld MiB\n", pair.work, lintBest, floorBest,
                 pair.floorName, lintBest / floorBest, peak / 1024);
   }
   return 0;

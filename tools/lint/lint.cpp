@@ -163,7 +163,6 @@ void LintResult::Append(const LintResult& part, bool records) {
   const bool same = !names.empty() && !part.names.empty() && names.back() == part.names.front();
   const std::size_t firstName = names.size() - (same ? 1 : 0);
   names.insert(names.end(), part.names.begin() + (same ? 1 : 0), part.names.end());
-  findings.reserve(findings.size() + part.findings.size());
   if (records) {
     const std::size_t base = texts.size();
     texts += part.texts;
