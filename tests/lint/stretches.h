@@ -56,17 +56,11 @@ inline std::string Describe(const lint::LintResult& result) {
   for (const lint::Finding& f : result.findings) {
     out += result.File(f) + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ":" +
            std::to_string(f.unicodeColumn) + " " + std::string(lint::Rules()[f.rule].id) + " " +
-           std::to_string(f.code) + (f.suppressed ? " suppressed " : " ") +
-           std::string(result.Message(f)) + " | " + std::string(result.Record(f)) + "\n";
+           std::to_string(f.code) + " #" + std::to_string(f.fingerprint) +
+           (f.suppressed ? " suppressed " : " ") + std::string(result.Message(f)) + " | " +
+           std::string(result.Record(f)) + "\n";
   }
   return out;
-}
-
-inline std::string Whole(std::string_view source, bool nested) {
-  lint::LintResult result;
-  lint::LintScratch scratch;
-  lint::LintSource("s.st", source, StretchContext(nested), {}, result, scratch);
-  return Describe(result);
 }
 
 struct Cutting {
@@ -74,7 +68,17 @@ struct Cutting {
   std::size_t width;  // stretches at most
   bool threads;
   std::size_t partFindings = 1024;
+  bool fingerprints = false;  // as a baseline asks
 };
+
+inline std::string Whole(std::string_view source, bool nested, bool fingerprints) {
+  lint::LintChoices choices;
+  choices.fingerprints = fingerprints;
+  lint::LintResult result;
+  lint::LintScratch scratch;
+  lint::LintSource("s.st", source, StretchContext(nested), choices, result, scratch);
+  return Describe(result);
+}
 
 inline std::string InStretches(std::string_view source, bool nested, const Cutting& cutting,
                                std::size_t* partCount = nullptr) {
@@ -83,6 +87,7 @@ inline std::string InStretches(std::string_view source, bool nested, const Cutti
   choices.parallel = &lender;
   choices.stretchBytes = cutting.bytes;
   choices.partFindings = cutting.partFindings;
+  choices.fingerprints = cutting.fingerprints;
   std::vector<lint::LintResult> parts;
   lint::LintScratch scratch;
   lint::LintSource("s.st", source, StretchContext(nested), choices, parts, scratch);

@@ -12,9 +12,19 @@ namespace {
 
 using namespace plchook_test;
 
-const Cutting kCuttings[] = {{1, 64, false},      {1, 3, false},      {5, 8, true},
-                             {16, 4, false},      {1, 64, false, 1},  {7, 3, false, 2},
-                             {1000, 1, false, 1}, {1000, 1, false, 3}};
+// Stretches of a byte or more, at most so many, on threads or not, parts of so many findings, and
+// with a baseline's fingerprints.
+const Cutting kCuttings[] = {{1, 64, false},
+                             {1, 3, false},
+                             {5, 8, true},
+                             {16, 4, false},
+                             {1, 64, false, 1},
+                             {7, 3, false, 2},
+                             {1000, 1, false, 1},
+                             {1000, 1, false, 3},
+                             {1, 64, false, 1024, true},
+                             {5, 8, true, 2, true},
+                             {1000, 1, false, 1, true}};
 
 TEST(Stretches, FindWhatOneScanFinds) {
   const struct {
@@ -50,9 +60,9 @@ TEST(Stretches, FindWhatOneScanFinds) {
       {"empty", "", false},
   };
   for (const auto& c : cases) {
-    const std::string expected = Whole(c.source, c.nested);
     for (const Cutting& cutting : kCuttings) {
-      EXPECT_EQ(InStretches(c.source, c.nested, cutting), expected)
+      EXPECT_EQ(InStretches(c.source, c.nested, cutting),
+                Whole(c.source, c.nested, cutting.fingerprints))
           << c.what << " (stretches of " << cutting.bytes << " bytes, at most " << cutting.width
           << ")";
     }
@@ -91,17 +101,16 @@ TEST(Stretches, FindWhatOneScanFindsInRandomSources) {
     const std::size_t count = random() % 120;
     for (std::size_t i = 0; i < count; ++i) source += pieces[random() % std::size(pieces)];
     const bool nested = round % 2 == 1;
-    const std::string expected = Whole(source, nested);
+    const std::string expected[] = {Whole(source, nested, false), Whole(source, nested, true)};
     for (const Cutting& cutting : kCuttings) {
-      ASSERT_EQ(InStretches(source, nested, cutting), expected)
+      ASSERT_EQ(InStretches(source, nested, cutting), expected[cutting.fingerprints])
           << "source \"" << source << "\", nested " << nested << ", stretches of " << cutting.bytes
           << " bytes";
     }
   }
 }
 
-// The stretches are the parts, and no thread is asked for when the source is small or a
-// baseline's fingerprints count from the start.
+// The stretches are the parts, and no thread is asked for when the source is small.
 TEST(Stretches, AreTheParts) {
   std::string source;
   for (int i = 0; i < 8; ++i) source += "{MIN=x}\n";
@@ -116,8 +125,7 @@ TEST(Stretches, AreTheParts) {
       4, [&](std::size_t, const std::function<void(std::size_t)>&) { asked = true; }};
   lint::LintChoices choices;
   choices.parallel = &lender;
-  choices.stretchBytes = 1;
-  choices.fingerprints = true;
+  choices.stretchBytes = source.size();
   std::vector<lint::LintResult> result;
   lint::LintScratch scratch;
   lint::LintSource("s.st", source, StretchContext(false), choices, result, scratch);

@@ -51,6 +51,15 @@ class Reader {
     if (!Expect('"')) return false;
     out.clear();
     while (p_ < s_.size() && s_[p_] != '"') {
+      // A run of plain bytes goes at once: a baseline is mostly that.
+      std::size_t plain = p_;
+      while (plain < s_.size() && s_[plain] != '"' && s_[plain] != '\\' &&
+             static_cast<unsigned char>(s_[plain]) >= 0x20) {
+        ++plain;
+      }
+      out.append(s_, p_, plain - p_);
+      p_ = plain;
+      if (p_ == s_.size() || s_[p_] == '"') break;
       const char c = s_[p_++];
       if (static_cast<unsigned char>(c) < 0x20) return Fail("a control character in a string");
       if (c != '\\') {
@@ -210,8 +219,8 @@ bool BaselineEntry::operator<(const BaselineEntry& other) const {
 std::string BaselineFingerprint(std::uint64_t pragma, std::string_view rule) {
   std::uint64_t hash = pragma;
   for (const char c : rule) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+  std::string digits(16, '0');
+  for (std::size_t i = 16; i-- > 0; hash >>= 4) digits[i] = "0123456789abcdef"[hash & 0xF];
   return digits;
 }
 

@@ -93,6 +93,11 @@ constexpr std::string_view kSuppressionMark = "plchook-lint:";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// A pragma text's fingerprint: its hash and which occurrence of that text in the file it is.
+std::uint64_t Fingerprint(std::uint64_t hash, std::uint32_t occurrence) {
+  return (hash ^ occurrence) * kFnvPrime;
+}
+
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
@@ -214,6 +219,15 @@ struct Collected {
   std::vector<bool> added;  // by part: own findings out of source order
   std::vector<Suppression> suppressions;
   std::vector<Span> spans;
+  // For fingerprints: how often the scan met each pragma text (by hash), and which of them each
+  // finding's pragma was; a stretch's are counted on from those of the stretches before it.
+  struct Counted {
+    std::size_t part, index;
+    std::uint64_t hash;
+    std::uint32_t occurrence;
+  };
+  std::unordered_map<std::uint64_t, std::uint32_t> occurrences;
+  std::vector<Counted> counted;
 
   // The part the next findings go to; a pragma's all go to one.
   LintResult& Room() {
@@ -293,15 +307,15 @@ class Checker final : public ScanVisitor {
   void Pragma(const SourcePragma& pragma) override {
     LintResult& part = c_.Room();
     ++part.pragmas;
-    std::uint64_t fingerprint = 0;
+    std::uint64_t fingerprint = 0, hash = kFnvBasis;
+    std::uint32_t occurrence = 0;
     if (choices_.fingerprints) {
       // Line ends do not count: a file checked out with CR LF keeps its fingerprints.
-      std::uint64_t hash = kFnvBasis;
       for (const char c : pragma.text) {
         if (c != '\r') hash = (hash ^ static_cast<unsigned char>(c)) * kFnvPrime;
       }
-      const std::uint32_t occurrence = occurrences_[hash]++;
-      fingerprint = (hash ^ occurrence) * kFnvPrime;
+      occurrence = c_.occurrences[hash]++;
+      fingerprint = Fingerprint(hash, occurrence);
     }
     const std::size_t before = part.findings.size();
     scratch_.text.assign(pragma.text);
@@ -336,6 +350,11 @@ class Checker final : public ScanVisitor {
       }
       std::memset(&record, 0,
                   offsetof(PragmaMessage, text) + std::min(length + 1, sizeof record.text));
+    }
+    if (choices_.fingerprints) {
+      for (std::size_t i = before; i < part.findings.size(); ++i) {
+        c_.counted.push_back({c_.parts.size() - 1, i, hash, occurrence});
+      }
     }
     if (part.findings.size() > before) {
       std::size_t lastLine = pragma.at.line;
@@ -394,7 +413,6 @@ class Checker final : public ScanVisitor {
   LintScratch& scratch_;
   Collected& c_;
   std::size_t countedTo_ = std::string_view::npos, units_ = 0;
-  std::unordered_map<std::uint64_t, std::uint32_t> occurrences_;
 };
 
 // A stretch of a source scanned on its own, from a line's start as if the source began there:
@@ -521,6 +539,13 @@ class Joined {
       span.part += base;
       spans_.push_back(span);
     }
+    // Which occurrence of its text in the file each pragma is, after those of the parts before.
+    for (const Collected::Counted& c : found.counted) {
+      const auto before = seen_.find(c.hash);
+      found.parts[c.part].findings[c.index].fingerprint =
+          Fingerprint(c.hash, c.occurrence + (before == seen_.end() ? 0 : before->second));
+    }
+    for (const auto& [hash, count] : found.occurrences) seen_[hash] += count;
     for (std::size_t i = 0; i < found.parts.size(); ++i) {
       LintResult& part = found.parts[i];
       for (::plchook::lint::Finding& f : part.findings) f.line += lines;
@@ -541,7 +566,8 @@ class Joined {
   ScanPoint at_{0, 1, 0};
   std::vector<Suppression> suppressions_;
   std::vector<Span> spans_;
-  std::vector<bool> added_;         // by part from first_
+  std::vector<bool> added_;                                // by part from first_
+  std::unordered_map<std::uint64_t, std::uint32_t> seen_;  // pragma texts, by hash
   std::vector<std::size_t> sizes_;  // of each part's findings before Settle added to them
 };
 
@@ -578,9 +604,8 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
                    " (UTF-16 or binary?); sources are text in the ANSI code page"});
     return;
   }
-  // Fingerprints count each pragma's text from the file's start: those runs take it whole.
   const std::size_t count =
-      choices.parallel == nullptr || choices.fingerprints || choices.stretchBytes == 0
+      choices.parallel == nullptr || choices.stretchBytes == 0
           ? 1
           : std::min<std::size_t>(choices.parallel->width, source.size() / choices.stretchBytes);
   std::vector<Stretch> stretches = Cut(source, std::max<std::size_t>(count, 1));

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 #include "baseline.h"
 #include "options.h"
@@ -201,7 +202,19 @@ std::string MarkRules(const std::string& option, const std::string& list,
 
 // The baseline's findings, each as often as it holds it, and what is left of them.
 struct Known {
-  std::map<BaselineEntry, std::size_t> left;
+  struct Hash {
+    std::size_t operator()(const BaselineEntry& e) const {
+      const std::hash<std::string> hash;
+      return hash(e.fingerprint) ^ (hash(e.rule) * 31) ^ (hash(e.file) * 1000003);
+    }
+  };
+  struct Same {
+    bool operator()(const BaselineEntry& a, const BaselineEntry& b) const {
+      return a.fingerprint == b.fingerprint && a.rule == b.rule && a.file == b.file;
+    }
+  };
+  // Looked up once a finding: a baseline of many is as cheap a finding as one of few.
+  std::unordered_map<BaselineEntry, std::size_t, Hash, Same> left;
   bool read = false;
 };
 
@@ -457,6 +470,7 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
       totals.refused = true;
       return totals;
     }
+    known.left.reserve(entries.size());
     for (BaselineEntry& entry : entries) ++known.left[std::move(entry)];
     known.read = true;
   }
@@ -509,9 +523,13 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
   };
   // What the baseline held that the run did not meet, and the baseline the run writes.
   const auto finish = [&]() {
+    std::vector<const BaselineEntry*> gone;
     for (const auto& [entry, left] : known.left) {
-      for (std::size_t i = 0; i < left; ++i) totals.fixed.emplace_back(entry.file, entry.rule);
+      for (std::size_t i = 0; i < left; ++i) gone.push_back(&entry);
     }
+    std::sort(gone.begin(), gone.end(),
+              [](const BaselineEntry* a, const BaselineEntry* b) { return *a < *b; });
+    for (const BaselineEntry* entry : gone) totals.fixed.emplace_back(entry->file, entry->rule);
     if (!writing) return;
     std::string reason;
     if (!files.Write(args.writeBaseline, WriteBaseline(std::move(written)), reason)) {
