@@ -282,25 +282,26 @@ class LineWriter : public ReportWriter {
   Lines lines_;
 };
 
-class TextLines final : public PartWriter {
+// A line a finding, each `Shape`'s: its beginning, the file's name as it writes it, the line and
+// column after texts of its own, and a tail made once a rule and message.
+template <class Shape>
+class FindingLines final : public PartWriter {
  public:
-  explicit TextLines(const ToUtf8& toUtf8) : toUtf8_(toUtf8) {}
+  explicit FindingLines(const ToUtf8& toUtf8) : toUtf8_(toUtf8) {}
   void Write(const LintResult& part, std::string& out) override { WriteWhole(*this, part, out); }
   template <class Piece>
   void Write(const LintResult& part, std::string& out, Piece piece) {
     for (const Finding& f : part.findings) {
       if (f.suppressed) continue;
+      line_.Text(Shape::kBegin);
       line_.Text(names_.Get(part, f));
-      line_.Char(':');
+      line_.Text(Shape::kBeforeLine);
       line_.Number(f.line);
-      line_.Char(':');
-      line_.Number(f.column);
-      line_.Text(
-          messages_.Get(f.rule, f.code, part.Message(f), [&](std::string_view m, int32_t code) {
-            std::string tail = ": error: " + Printable(toUtf8_(m));
-            AppendCode(tail, code);
-            return tail + '\n';
-          }));
+      line_.Text(Shape::kBeforeColumn);
+      line_.Number(Shape::Column(f));
+      line_.Text(messages_.Get(
+          f.rule, f.code, part.Message(f),
+          [&](std::string_view m, int32_t code) { return Shape::Tail(f.rule, toUtf8_(m), code); }));
       line_.AppendTo(out);
       piece();
     }
@@ -309,10 +310,41 @@ class TextLines final : public PartWriter {
 
  private:
   const ToUtf8& toUtf8_;
-  NameCache<std::string (*)(std::string_view)> names_{DisplayName};
+  NameCache<std::string (*)(std::string_view)> names_{Shape::Name};
   MessageCache messages_;
   LineOut line_;
 };
+
+// FILE:LINE:COL: error: MESSAGE [code N]
+struct TextShape {
+  static constexpr std::string_view kBegin = "", kBeforeLine = ":", kBeforeColumn = ":";
+  static std::string Name(std::string_view file) { return DisplayName(file); }
+  static std::size_t Column(const Finding& f) { return f.column; }
+  static std::string Tail(std::size_t, std::string_view utf8, int32_t code) {
+    std::string tail = ": error: " + Printable(utf8);
+    AppendCode(tail, code);
+    return tail + '\n';
+  }
+};
+using TextLines = FindingLines<TextShape>;
+
+// ::error file=F,line=L,col=C,title=RULE::MESSAGE [code N]
+struct GithubShape {
+  static constexpr std::string_view kBegin = "::error file=", kBeforeLine = ",line=",
+                                    kBeforeColumn = ",col=";
+  static std::string Name(std::string_view file) {
+    return EscapeCommandProperty(DisplayName(file));
+  }
+  static std::size_t Column(const Finding& f) { return f.unicodeColumn; }
+  static std::string Tail(std::size_t rule, std::string_view utf8, int32_t code) {
+    std::string tail =
+        ",title=" + EscapeCommandProperty(Rules()[rule].id) + "::" + EscapeCommandData(utf8);
+    // The code's text needs no escape.
+    AppendCode(tail, code);
+    return tail + '\n';
+  }
+};
+using GithubLines = FindingLines<GithubShape>;
 
 class TextWriter final : public LineWriter<TextLines> {
  public:
@@ -325,44 +357,6 @@ class TextWriter final : public LineWriter<TextLines> {
     for (const auto& [file, rule] : totals.fixed)
       out += "  " + Printable(file + ": " + rule) + "\n";
   }
-};
-
-class GithubLines final : public PartWriter {
- public:
-  explicit GithubLines(const ToUtf8& toUtf8) : toUtf8_(toUtf8) {}
-  void Write(const LintResult& part, std::string& out) override { WriteWhole(*this, part, out); }
-  template <class Piece>
-  void Write(const LintResult& part, std::string& out, Piece piece) {
-    for (const Finding& f : part.findings) {
-      if (f.suppressed) continue;
-      line_.Text("::error file=");
-      line_.Text(names_.Get(part, f));
-      line_.Text(",line=");
-      line_.Number(f.line);
-      line_.Text(",col=");
-      line_.Number(f.unicodeColumn);
-      line_.Text(
-          messages_.Get(f.rule, f.code, part.Message(f), [&](std::string_view m, int32_t code) {
-            std::string tail = ",title=" + EscapeCommandProperty(Rules()[f.rule].id) +
-                               "::" + EscapeCommandData(toUtf8_(m));
-            // The code's text needs no escape.
-            AppendCode(tail, code);
-            return tail + '\n';
-          }));
-      line_.AppendTo(out);
-      piece();
-    }
-    names_.Reset();
-  }
-
- private:
-  static std::string EscapedName(std::string_view file) {
-    return EscapeCommandProperty(DisplayName(file));
-  }
-  const ToUtf8& toUtf8_;
-  NameCache<std::string (*)(std::string_view)> names_{EscapedName};
-  MessageCache messages_;
-  LineOut line_;
 };
 
 class GithubWriter final : public LineWriter<GithubLines> {
