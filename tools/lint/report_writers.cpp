@@ -186,13 +186,21 @@ class JsonOut {
     }
     first_ = false;
     if (key != nullptr) {
-      AppendJsonString(out_, key);
-      out_ += ": ";
+      // The keys are this writer's own words, none with a byte to escape.
+      out_ += '"';
+      out_ += key;
+      out_ += "\": ";
     }
   }
   void NewLine() {
-    out_ += '\n';
-    out_.append(2 * static_cast<std::size_t>(depth_), ' ');
+    static constexpr std::string_view kIndent = "\n                                        ";
+    const std::size_t width = 1 + 2 * static_cast<std::size_t>(depth_);
+    if (width <= kIndent.size()) {
+      out_ += kIndent.substr(0, width);
+    } else {
+      out_ += '\n';
+      out_.append(width - 1, ' ');
+    }
   }
   std::string& out_;
   bool first_ = true;
