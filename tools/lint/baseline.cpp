@@ -216,9 +216,14 @@ bool BaselineEntry::operator<(const BaselineEntry& other) const {
   return std::tie(file, rule, fingerprint) < std::tie(other.file, other.rule, other.fingerprint);
 }
 
-std::string BaselineFingerprint(std::uint64_t pragma, std::string_view rule) {
+std::uint64_t BaselineFingerprintValue(std::uint64_t pragma, std::string_view rule) {
   std::uint64_t hash = pragma;
   for (const char c : rule) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return hash;
+}
+
+std::string BaselineFingerprint(std::uint64_t pragma, std::string_view rule) {
+  std::uint64_t hash = BaselineFingerprintValue(pragma, rule);
   std::string digits(16, '0');
   for (std::size_t i = 16; i-- > 0; hash >>= 4) digits[i] = "0123456789abcdef"[hash & 0xF];
   return digits;

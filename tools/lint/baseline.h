@@ -20,6 +20,8 @@ struct BaselineEntry {
 
 // The fingerprint of a finding from its pragma's (Finding::fingerprint) and its rule id.
 std::string BaselineFingerprint(std::uint64_t pragma, std::string_view rule);
+// The same as the number whose 16 hex digits it is.
+std::uint64_t BaselineFingerprintValue(std::uint64_t pragma, std::string_view rule);
 
 // A path as a baseline names it: relative to `root` (the folder the path was found in, empty for
 // a path named itself), '/'-separated, without empty or `.` segments, escaped as DisplayName.

@@ -5,7 +5,6 @@
 #include <deque>
 #include <functional>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -200,22 +199,69 @@ std::string MarkRules(const std::string& option, const std::string& list,
   return {};
 }
 
-// The baseline's findings, each as often as it holds it, and what is left of them.
-struct Known {
-  struct Hash {
-    std::size_t operator()(const BaselineEntry& e) const {
-      const std::hash<std::string> hash;
-      return hash(e.fingerprint) ^ (hash(e.rule) * 31) ^ (hash(e.file) * 1000003);
+// The baseline's findings, each as often as it holds it, found by file and fingerprint: a baseline
+// of many costs a finding no more than one of few.
+class Known {
+ public:
+  void Load(std::vector<BaselineEntry> entries) {
+    entries_ = std::move(entries);
+    met_.assign(entries_.size(), false);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      // Another spelling of a fingerprint is no finding's: that entry stays unmet.
+      std::uint64_t value = 0;
+      if (Value(entries_[i].fingerprint, value)) byFile_[entries_[i].file].emplace(value, i);
     }
-  };
-  struct Same {
-    bool operator()(const BaselineEntry& a, const BaselineEntry& b) const {
-      return a.fingerprint == b.fingerprint && a.rule == b.rule && a.file == b.file;
+    read_ = true;
+  }
+  bool Read() const { return read_; }
+
+  using FileEntries = std::unordered_multimap<std::uint64_t, std::size_t>;
+  // The entries of one file, or null.
+  const FileEntries* Of(const std::string& file) const {
+    const auto found = byFile_.find(file);
+    return found == byFile_.end() ? nullptr : &found->second;
+  }
+  // Meets an entry of `rule` with this fingerprint that was not met yet; false when none is left.
+  bool Meet(const FileEntries* entries, std::uint64_t fingerprint, std::string_view rule) {
+    if (entries == nullptr) return false;
+    const auto [begin, end] = entries->equal_range(fingerprint);
+    for (auto e = begin; e != end; ++e) {
+      if (!met_[e->second] && entries_[e->second].rule == rule) {
+        met_[e->second] = true;
+        return true;
+      }
     }
-  };
-  // Looked up once a finding: a baseline of many is as cheap a finding as one of few.
-  std::unordered_map<BaselineEntry, std::size_t, Hash, Same> left;
-  bool read = false;
+    return false;
+  }
+  // Those the run did not meet, file and rule id, sorted.
+  std::vector<std::pair<std::string, std::string>> Unmet() const {
+    std::vector<const BaselineEntry*> unmet;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (!met_[i]) unmet.push_back(&entries_[i]);
+    }
+    std::sort(unmet.begin(), unmet.end(),
+              [](const BaselineEntry* a, const BaselineEntry* b) { return *a < *b; });
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const BaselineEntry* entry : unmet) out.emplace_back(entry->file, entry->rule);
+    return out;
+  }
+
+ private:
+  // 16 lower-case hex digits, as BaselineFingerprint writes them.
+  static bool Value(std::string_view hex, std::uint64_t& value) {
+    if (hex.size() != 16) return false;
+    for (const char c : hex) {
+      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+      if (digit < 0) return false;
+      value = value << 4 | static_cast<std::uint64_t>(digit);
+    }
+    return true;
+  }
+
+  std::vector<BaselineEntry> entries_;
+  std::vector<bool> met_;
+  std::unordered_map<std::string, FileEntries> byFile_;
+  bool read_ = false;
 };
 
 // The run's threads. Each takes the next item, in order, and leaves its parts in the item's slot,
@@ -470,12 +516,10 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
       totals.refused = true;
       return totals;
     }
-    known.left.reserve(entries.size());
-    for (BaselineEntry& entry : entries) ++known.left[std::move(entry)];
-    known.read = true;
+    known.Load(std::move(entries));
   }
   const bool writing = !args.writeBaseline.empty();
-  totals.baselined = known.read || writing;
+  totals.baselined = known.Read() || writing;
   std::vector<BaselineEntry> written;
   const LintChoices choices{args.ignored, totals.baselined, records};
   // Each part goes on in the run's order, without the findings the baseline knows: the report
@@ -484,21 +528,19 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
     for (const FileError& error : part.errors) complain(error.reason);
     if (totals.baselined && !part.findings.empty()) {
       const std::string file = item.path == "-" ? "<stdin>" : BaselinePath(item.root, item.path);
+      const Known::FileEntries* entries = known.Of(file);
       const auto kept =
           std::remove_if(part.findings.begin(), part.findings.end(), [&](const Finding& f) {
             if (f.suppressed || IsOwnRule(f.rule)) return false;
-            BaselineEntry entry{file, std::string(Rules()[f.rule].id),
-                                BaselineFingerprint(f.fingerprint, Rules()[f.rule].id)};
-            bool isKnown = !known.read;
-            if (known.read) {
-              const auto found = known.left.find(entry);
-              if (found != known.left.end() && found->second > 0) {
-                --found->second;
-                isKnown = true;
-              }
-            }
+            const std::string_view rule = Rules()[f.rule].id;
+            const bool isKnown =
+                !known.Read() ||
+                known.Meet(entries, BaselineFingerprintValue(f.fingerprint, rule), rule);
             // Against a baseline, the one written is that one without what is fixed: it shrinks.
-            if (writing && isKnown) written.push_back(std::move(entry));
+            if (writing && isKnown) {
+              written.push_back(
+                  {file, std::string(rule), BaselineFingerprint(f.fingerprint, rule)});
+            }
             return isKnown;
           });
       totals.known += static_cast<std::size_t>(part.findings.end() - kept);
@@ -523,13 +565,7 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
   };
   // What the baseline held that the run did not meet, and the baseline the run writes.
   const auto finish = [&]() {
-    std::vector<const BaselineEntry*> gone;
-    for (const auto& [entry, left] : known.left) {
-      for (std::size_t i = 0; i < left; ++i) gone.push_back(&entry);
-    }
-    std::sort(gone.begin(), gone.end(),
-              [](const BaselineEntry* a, const BaselineEntry* b) { return *a < *b; });
-    for (const BaselineEntry* entry : gone) totals.fixed.emplace_back(entry->file, entry->rule);
+    totals.fixed = known.Unmet();
     if (!writing) return;
     std::string reason;
     if (!files.Write(args.writeBaseline, WriteBaseline(std::move(written)), reason)) {
