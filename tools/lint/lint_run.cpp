@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -289,14 +290,18 @@ class Crew {
 
   const Parallel& Lender() const { return lender_; }
 
-  // One thread an item, up to the width; each goes to work as soon as it has started.
-  void Start() {
+  // One thread an item, up to the width; each goes to work as soon as it has started. False
+  // when not one could start: then no item is taken here, and the caller does them all.
+  bool Start() {
     const std::size_t count =
         std::min<std::size_t>(width_, std::max<std::size_t>(slots_.size(), 1));
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      Grow(i + 1);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = 0; i < count && Grow(i + 1); ++i) {
+      mutex_.unlock();
+      mutex_.lock();
     }
+    if (threads_.empty()) next_ = slots_.size();
+    return !threads_.empty();
   }
 
   // A thread's loop: `item(i)` makes item i's parts.
@@ -361,8 +366,14 @@ class Crew {
     return next_ < slots_.size() && next_ < handed_ + ahead_ && held_ < kHeldBytes;
   }
 
-  void Grow(std::size_t count) {
-    while (threads_.size() < count) threads_.emplace_back([this] { body_(*this); });
+  // False when the system would start no more threads: the run goes on with those it has.
+  bool Grow(std::size_t count) {
+    try {
+      while (threads_.size() < count) threads_.emplace_back([this] { body_(*this); });
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
   }
 
   // One task of `batch`; the lock is held before and after.
@@ -600,7 +611,8 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
     }
     return done;
   };
-  // One item is linted on this thread, which the others only help with its stretches.
+  // One item is linted on this thread, which the others only help with its stretches; so are
+  // all when no thread can be started.
   const bool alone = items.size() == 1;
   Crew threads(alone ? 0 : items.size(), jobs, [&](Crew& self) {
     Worker worker{context, lent, files, {}, {}};
@@ -608,12 +620,11 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
   });
   crew = &threads;
   lent.parallel = &threads.Lender();
-  if (alone) {
-    Worker worker{context, lent, files, {}, {}};
-    take(items[0], *doItem(worker, 0));
-  } else {
-    threads.Start();
+  if (!alone && threads.Start()) {
     for (std::size_t i = 0; i < items.size(); ++i) take(items[i], *threads.Take(i));
+  } else {
+    Worker worker{context, lent, files, {}, {}};
+    for (std::size_t i = 0; i < items.size(); ++i) take(items[i], *doItem(worker, i));
   }
   threads.Stop();
   finish();
