@@ -596,7 +596,6 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
   // The report's text of each part is written on the workers too, unless a baseline, which this
   // thread keeps in the run's order, is still to leave findings out.
   const bool writeOnWorkers = !totals.baselined && report.NewPartWriter() != nullptr;
-  Crew* crew = nullptr;
   const auto doItem = [&](Worker& worker, std::size_t i) {
     std::unique_ptr<Parts> done = worker.Do(items[i]);
     if (!writeOnWorkers) return done;
@@ -607,7 +606,7 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
     if (done->results.size() == 1) {
       one(0);
     } else {
-      crew->Lender().forEach(done->results.size(), one);
+      lent.parallel->forEach(done->results.size(), one);
     }
     return done;
   };
@@ -618,7 +617,6 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
     Worker worker{context, lent, files, {}, {}};
     self.Work([&](std::size_t i) { return doItem(worker, i); });
   });
-  crew = &threads;
   lent.parallel = &threads.Lender();
   if (!alone && threads.Start()) {
     for (std::size_t i = 0; i < items.size(); ++i) take(items[i], *threads.Take(i));

@@ -83,7 +83,6 @@ class LineOut {
       spilled_.append(text);
     }
   }
-  void Char(char c) { Text(std::string_view(&c, 1)); }
   void Number(unsigned long long value) {
     char digits[20];
     const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
