@@ -6,7 +6,8 @@ set -euo pipefail
 # make and a default C and C++ compiler (cc, c++) are what the lint preset builds with, as a Linux
 # user without clang or Ninja builds it; a minimal Debian has neither. clang and lld build the
 # Windows binaries (against MinGW-w64's libraries); osslsigncode signs them; help2man writes
-# plchook-lint's man page; python3-yaml reads the example CI files in their tests.
+# plchook-lint's man page; python3-yaml reads the example CI files in their tests. librapidxml-dev
+# (header-only, so the Windows builds take it too) reads the lint's XML containers.
 packages=(
   cmake ninja-build make gcc g++ git
   g++-mingw-w64-i686
@@ -14,7 +15,7 @@ packages=(
   googletest libbenchmark-dev
   clang llvm lld libclang-rt-14-dev
   clang-tools-14 clang-format-14 libc++-14-dev libwine-dev:i386 zip
-  osslsigncode openssl help2man python3-yaml
+  osslsigncode openssl help2man python3-yaml librapidxml-dev
   xvfb xauth
   locales
 )

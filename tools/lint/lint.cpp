@@ -74,8 +74,21 @@ constexpr Rule kSuppressionRules[] = {
      "one, but that pragma has no finding of the rule, or no pragma is there.",
      "Remove the rule from the comment, or the comment."},
 };
+// After those: what the host would not keep of a source's text.
+constexpr Rule kSourceRules[] = {
+    {"unheld-character",
+     "UnheldCharacter",
+     0,
+     {},
+     "A character has no place in the host's ANSI code page.",
+     "The host holds sources in its ANSI code page. A character of a UTF-8 or UTF-16 source that "
+     "the code page has no character for, or a byte that is no character of the source's "
+     "encoding, would not be kept by the import: the host holds '?' in its place.",
+     "Write the text with the code page's characters, or give the host a code page that holds "
+     "the character."},
+};
 constexpr std::size_t kCheckRulesEnd = std::size(kLexicalRules) + pragma::kRuleCount + 1;
-static_assert(kCheckRulesEnd + std::size(kSuppressionRules) <= 0xFFFF,
+static_assert(kCheckRulesEnd + std::size(kSuppressionRules) + std::size(kSourceRules) <= 0xFFFF,
               "a rule index fits a Finding");
 
 std::vector<Rule> MakeRules() {
@@ -83,6 +96,7 @@ std::vector<Rule> MakeRules() {
   rules.insert(rules.end(), std::begin(pragma::kRules), std::end(pragma::kRules));
   rules.push_back(kUnknownMessage);
   rules.insert(rules.end(), std::begin(kSuppressionRules), std::end(kSuppressionRules));
+  rules.insert(rules.end(), std::begin(kSourceRules), std::end(kSourceRules));
   return rules;
 }
 
@@ -138,6 +152,7 @@ std::size_t RuleIndexOfId(std::string_view id) {
 
 std::size_t InvalidSuppressionRule() { return kCheckRulesEnd; }
 std::size_t UnusedSuppressionRule() { return kCheckRulesEnd + 1; }
+std::size_t UnheldCharacterRule() { return kCheckRulesEnd + std::size(kSuppressionRules); }
 bool IsLexicalRule(std::size_t rule) { return rule < std::size(kLexicalRules); }
 bool IsOwnRule(std::size_t rule) {
   return rule < std::size(kLexicalRules) || rule >= kCheckRulesEnd;
@@ -162,6 +177,7 @@ void LintResult::Add(const std::string& file, std::size_t line, std::size_t colu
 
 void LintResult::Append(const LintResult& part, bool records) {
   files += part.files;
+  passedOver += part.passedOver;
   pragmas += part.pragmas;
   errors.insert(errors.end(), part.errors.begin(), part.errors.end());
   // A file in parts is named once.
@@ -190,6 +206,7 @@ void LintResult::Append(const LintResult& part, bool records) {
 
 void LintTotals::Count(const LintResult& part) {
   files += part.files;
+  passedOver += part.passedOver;
   pragmas += part.pragmas;
   for (const Finding& f : part.findings) ++(f.suppressed ? suppressed : findings);
   errors.insert(errors.end(), part.errors.begin(), part.errors.end());

@@ -248,6 +248,9 @@ int main(int argc, char** argv) {
   };
   context.toUtf8 = [&codePage](std::string_view text) { return codepages::ToUtf8(codePage, text); };
   context.scan.nestedComments = parsed.nestedComments;
+  const codepages::Encoder encoder(codePage);
+  parsed.codePage = {number,
+                      [&encoder](char32_t c, std::string& out) { return encoder.Append(c, out); }};
   for (unsigned lead = 0; lead < 256; ++lead) {
     if (codePage.fold.row[lead] == 0) continue;
     for (unsigned trail = 0; trail < 256; ++trail) {
