@@ -1,7 +1,5 @@
 // Sources as repositories hold them: in UTF-8, UTF-16 or the code page, in XML containers, as
 // exports with their header; each finding placed in the file itself.
-#include "lint_document.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "codepage.h"
+#include "lint_document.h"
 #include "pragma/checker.h"
 #include "pragma/rules.h"
 
@@ -55,16 +54,15 @@ Linted Lint(std::string_view name, std::string_view bytes,
   }
   lint::SourceReading reading;
   reading.encoding = encoding;
-  reading.codePage = {codePage, [&encoder](char32_t c, std::string& out) {
-                        return encoder.Append(c, out);
-                      }};
+  reading.codePage = {codePage,
+                      [&encoder](char32_t c, std::string& out) { return encoder.Append(c, out); }};
   reading.nestedComments = nested;
   std::vector<lint::LintResult> parts;
   lint::LintScratch scratch;
   Linted linted;
-  linted.passedOver = lint::LintDocument(std::string(name), lint::ReaderOf(name), bytes, reading,
-                                         context, {}, parts, scratch) ==
-                      lint::DocumentOutcome::PassedOver;
+  linted.passedOver =
+      lint::LintDocument(std::string(name), lint::ReaderOf(name), bytes, reading, context, {},
+                         parts, scratch) == lint::DocumentOutcome::PassedOver;
   for (const lint::LintResult& part : parts) {
     linted.files += part.files;
     for (const lint::Finding& f : part.findings) {
@@ -92,25 +90,50 @@ TEST(SourceDocument, EncodingsPlaceFindingsInTheFile) {
     Findings findings;
   };
   const Case cases[] = {
-      {"code page 1252", "(* Gr\xFCn *) {MIN=5 MAX=1}", auto_, 1252,
+      {"code page 1252",
+       "(* Gr\xFCn *) {MIN=5 MAX=1}",
+       auto_,
+       1252,
        {"1:12:12 external-range-empty"}},
-      {"UTF-8 without a BOM: two bytes, one unit", "(* Gr\xC3\xBCn *) {MIN=5 MAX=1}", auto_, 1252,
+      {"UTF-8 without a BOM: two bytes, one unit",
+       "(* Gr\xC3\xBCn *) {MIN=5 MAX=1}",
+       auto_,
+       1252,
        {"1:13:12 external-range-empty"}},
-      {"UTF-8 with a BOM: the BOM is no column", "\xEF\xBB\xBF{MIN=5 MAX=1}\n {value=x}", auto_,
-       1252, {"1:1:1 external-range-empty", "2:2:2 value-syntax"}},
-      {"UTF-8 read as the code page when told", "(* Gr\xC3\xBCn *) {MIN=5 MAX=1}",
-       lint::EncodingChoice::Ansi, 1252, {"1:13:13 external-range-empty"}},
-      {"code-page bytes told UTF-8: the byte is no character", "(* Gr\xFCn *) {MIN=5 MAX=1}",
-       lint::EncodingChoice::Utf8, 1252,
+      {"UTF-8 with a BOM: the BOM is no column",
+       "\xEF\xBB\xBF{MIN=5 MAX=1}\n {value=x}",
+       auto_,
+       1252,
+       {"1:1:1 external-range-empty", "2:2:2 value-syntax"}},
+      {"UTF-8 read as the code page when told",
+       "(* Gr\xC3\xBCn *) {MIN=5 MAX=1}",
+       lint::EncodingChoice::Ansi,
+       1252,
+       {"1:13:13 external-range-empty"}},
+      {"code-page bytes told UTF-8: the byte is no character",
+       "(* Gr\xFCn *) {MIN=5 MAX=1}",
+       lint::EncodingChoice::Utf8,
+       1252,
        {"1:6:6 unheld-character", "1:12:12 external-range-empty"}},
-      {"a character 1252 lacks, at that character", "x \xCE\xA9 {MIN=5 MAX=1} \xCE\xA9", auto_, 1252,
+      {"a character 1252 lacks, at that character",
+       "x \xCE\xA9 {MIN=5 MAX=1} \xCE\xA9",
+       auto_,
+       1252,
        {"1:3:3 unheld-character", "1:6:5 external-range-empty", "1:20:19 unheld-character"}},
-      {"932 holds it, in two bytes", "x \xE6\x97\xA5 {MIN=5 MAX=1}", auto_, 932,
+      {"932 holds it, in two bytes",
+       "x \xE6\x97\xA5 {MIN=5 MAX=1}",
+       auto_,
+       932,
        {"1:7:5 external-range-empty"}},
-      {"past the BMP: two units", "(* \xF0\x9F\x98\x80 *) {MIN=5 MAX=1}", auto_, 1252,
+      {"past the BMP: two units",
+       "(* \xF0\x9F\x98\x80 *) {MIN=5 MAX=1}",
+       auto_,
+       1252,
        {"1:4:4 unheld-character", "1:12:10 external-range-empty"}},
       {"UTF-16 LE, lines and columns as UTF-8",
-       Utf16(u"x\r\n(* Gr\u00FCn *) {MIN=5 MAX=1}", false), auto_, 1252,
+       Utf16(u"x\r\n(* Gr\u00FCn *) {MIN=5 MAX=1}", false),
+       auto_,
+       1252,
        {"2:13:12 external-range-empty"}},
       {"UTF-16 BE", Utf16(u"\u00FC{value=x}", true), auto_, 1252, {"1:3:2 value-syntax"}},
   };
@@ -125,8 +148,7 @@ TEST(SourceDocument, CheckGetsTheHostsText) {
   ASSERT_EQ(held.records.size(), 1u);
   EXPECT_NE(held.records[0].find("Gr\xC3\xBCn"), std::string::npos) << held.records[0];
   const Linted unheld = Lint("a.st", "{MIN=5 MAX=1 SelectText='0:\xCE\xA9;'}");
-  ASSERT_EQ(unheld.findings,
-            (Findings{"1:1:1 external-range-empty", "1:28:28 unheld-character"}));
+  ASSERT_EQ(unheld.findings, (Findings{"1:1:1 external-range-empty", "1:28:28 unheld-character"}));
   EXPECT_NE(unheld.records[0].find("0:?;"), std::string::npos) << unheld.records[0];
 }
 
@@ -137,7 +159,8 @@ constexpr std::string_view kPlcOpen =
     "  <interface><addData><data name=\"i\"><InterfaceAsPlainText>"
     "<xhtml xmlns=\"http://www.w3.org/1999/xhtml\">PROGRAM P\n"
     "VAR m : INT; {SelectText=\"0:Off;1:A &amp; B;2:C\"}\n"
-    "  g : INT; (* Gr\xC3\xBC""n *) &lt; {MIN=5 MAX=1}\n"
+    "  g : INT; (* Gr\xC3\xBC"
+    "n *) &lt; {MIN=5 MAX=1}\n"
     "END_VAR</xhtml></InterfaceAsPlainText></data></addData></interface>\n"
     "  <body><ST><xhtml xmlns=\"http://www.w3.org/1999/xhtml\">m := 1; (* /* *) {value=x}"
     "</xhtml></ST></body>\n"
@@ -171,17 +194,25 @@ TEST(SourceDocument, ContainersReadTheirIecText) {
     Findings findings;
   };
   const Case cases[] = {
-      {"PLCopen XML: entities decoded, JSON and documentation left alone", "p.xml",
-       std::string(kPlcOpen), {"6:29:28 external-range-empty", "8:74:74 value-syntax"}},
-      {"an object file: CDATA, the BOM no column", "o.TcPOU", std::string(kObject),
+      {"PLCopen XML: entities decoded, JSON and documentation left alone",
+       "p.xml",
+       std::string(kPlcOpen),
+       {"6:29:28 external-range-empty", "8:74:74 value-syntax"}},
+      {"an object file: CDATA, the BOM no column",
+       "o.TcPOU",
+       std::string(kObject),
        {"5:14:14 external-range-empty", "7:28:28 unclosed-comment", "9:44:44 value-syntax"}},
-      {"an entity standing for a brace is placed at its '&'", "g.TcGVL",
-       "<GVL><Declaration>x &#123;value=y}</Declaration></GVL>", {"1:21:21 value-syntax"}},
-      {"UTF-16 with a BOM", "d.TcDUT",
+      {"an entity standing for a brace is placed at its '&'",
+       "g.TcGVL",
+       "<GVL><Declaration>x &#123;value=y}</Declaration></GVL>",
+       {"1:21:21 value-syntax"}},
+      {"UTF-16 with a BOM",
+       "d.TcDUT",
        Utf16(u"<DUT><Declaration>\u00FC{value=x}</Declaration></DUT>", false),
        {"1:21:20 value-syntax"}},
       {"an XML file in the code page, as it declares",
-       "c.TcPOU", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a><ST>\xFC{value=x}</ST></a>",
+       "c.TcPOU",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a><ST>\xFC{value=x}</ST></a>",
        {"1:52:52 value-syntax"}},
   };
   for (const Case& c : cases) {
@@ -201,7 +232,7 @@ TEST(SourceDocument, ContainersNotRead) {
   const Case cases[] = {
       {"closing tag of another element", "a.xml", "<project>\n<a>\n</b></project>",
        "cannot check a.xml: not well-formed XML: line 3: invalid closing tag name"},
-      {"cut short", "a.TcPOU", "<POU><ST><![CDATA[x", 
+      {"cut short", "a.TcPOU", "<POU><ST><![CDATA[x",
        "cannot check a.TcPOU: not well-formed XML: line 1: unexpected end of data"},
       {"an encoding not read", "a.TcPOU", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><a/>",
        "cannot check a.TcPOU: its encoding 'KOI8-R' is not read (UTF-8, UTF-16 with a BOM, or "
@@ -212,15 +243,14 @@ TEST(SourceDocument, ContainersNotRead) {
     EXPECT_EQ(linted.errors, std::vector<std::string>{c.error}) << c.what;
     EXPECT_TRUE(linted.findings.empty()) << c.what;
   }
-  for (const char* other :
-       {"<?xml version=\"1.0\"?><config><a>{value=x}</a></config>",
-        "<project xmlns=\"urn:elsewhere\"><ST>{value=x}</ST></project>"}) {
+  for (const char* other : {"<?xml version=\"1.0\"?><config><a>{value=x}</a></config>",
+                            "<project xmlns=\"urn:elsewhere\"><ST>{value=x}</ST></project>"}) {
     const Linted linted = Lint("a.xml", other);
     EXPECT_TRUE(linted.passedOver) << other;
     EXPECT_TRUE(linted.findings.empty() && linted.errors.empty() && linted.files == 0) << other;
   }
-  EXPECT_FALSE(Lint("a.xml", "<ppx:project xmlns:ppx=\"http://www.plcopen.org/xml/tc6_0201\"/>")
-                   .passedOver)
+  EXPECT_FALSE(
+      Lint("a.xml", "<ppx:project xmlns:ppx=\"http://www.plcopen.org/xml/tc6_0201\"/>").passedOver)
       << "a prefixed root";
 }
 

@@ -70,9 +70,9 @@ struct FileError {
 };
 
 struct LintResult {
-  std::size_t files = 0;    // checked, wholly or in part
+  std::size_t files = 0;       // checked, wholly or in part
   std::size_t passedOver = 0;  // met in a walk, but holding no IEC text (an .xml of another kind)
-  std::size_t pragmas = 0;  // handed to the check
+  std::size_t pragmas = 0;     // handed to the check
   std::vector<Finding> findings;
   std::vector<FileError> errors;
   std::vector<std::string> names;  // the files findings are in, as the user named them

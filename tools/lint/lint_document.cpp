@@ -43,8 +43,8 @@ DocumentOutcome LintDocument(const std::string& file, SourceReader reader, std::
   TextPlaces places(document.located, context.toUtf8);
   std::optional<LintContext> otherNesting;
   for (const HostPiece& piece : document.pieces) {
-    const bool nested = reading.nestedComments.value_or(
-        piece.nestedComments.value_or(context.scan.nestedComments));
+    const bool nested =
+        reading.nestedComments.value_or(piece.nestedComments.value_or(context.scan.nestedComments));
     const LintContext* pieceContext = &context;
     if (nested != context.scan.nestedComments) {
       if (!otherNesting) {

@@ -450,14 +450,12 @@ const char kLintOptionsHelp[] =
 
 std::string ParseLintArguments(const std::vector<std::string>& args,
                                const std::vector<std::string>& extraValued, LintArguments& parsed) {
-  std::vector<std::string> valued = {"--format",   "--output",         "--extensions",
-                                     "--select",   "--ignore",         "--baseline",
-                                     "--write-baseline", "--encoding"};
+  std::vector<std::string> valued = {"--format", "--output",   "--extensions",     "--select",
+                                     "--ignore", "--baseline", "--write-baseline", "--encoding"};
   valued.insert(valued.end(), extraValued.begin(), extraValued.end());
   Options options;
-  if (std::string wrong =
-          ParseOptions(args, valued, {"--nested-comments", "--no-nested-comments", "--list-rules"},
-                       options);
+  if (std::string wrong = ParseOptions(
+          args, valued, {"--nested-comments", "--no-nested-comments", "--list-rules"}, options);
       !wrong.empty()) {
     return wrong;
   }

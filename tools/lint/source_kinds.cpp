@@ -117,7 +117,8 @@ SourceDocument ReadSource(SourceReader reader, std::string_view bytes,
   if (cuts.empty()) cuts.emplace_back(0, false);
   for (std::size_t i = 0; i < cuts.size(); ++i) {
     const std::size_t end = i + 1 < cuts.size() ? cuts[i + 1].first : text.size();
-    document.pieces.push_back(Piece(document.located, cuts[i].first, end, reading, document.unheld));
+    document.pieces.push_back(
+        Piece(document.located, cuts[i].first, end, reading, document.unheld));
     if (!headers.empty()) document.pieces.back().nestedComments = cuts[i].second;
   }
   document.asIs = document.pieces.size() == 1 && document.pieces[0].map.Identity();

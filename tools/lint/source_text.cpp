@@ -194,8 +194,8 @@ TextPlace TextPlaces::At(std::size_t offset) {
   // Made when first asked: most sources are placed as the scanner placed them.
   if (lineStarts_.empty()) lineStarts_ = LineStarts(located_.text);
   const std::size_t line =
-      static_cast<std::size_t>(
-          std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset) - lineStarts_.begin()) -
+      static_cast<std::size_t>(std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset) -
+                               lineStarts_.begin()) -
       1;
   const std::size_t start = lineStarts_[line];
   if (line != countedLine_ || countedTo_ < start || countedTo_ > offset) {

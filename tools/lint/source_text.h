@@ -34,9 +34,9 @@ struct HostCodePage {
 // the code page or in UTF-8; its UTF-8, for one in UTF-16 (or an XML file in the code page).
 struct LocatedText {
   SourceEncoding encoding = SourceEncoding::Ansi;
-  bool ansi = true;         // `text` is in the code page, else UTF-8
-  std::size_t bom = 0;      // bytes of the BOM before it
-  std::string_view text;    // the source's own bytes, or `owned`
+  bool ansi = true;       // `text` is in the code page, else UTF-8
+  std::size_t bom = 0;    // bytes of the BOM before it
+  std::string_view text;  // the source's own bytes, or `owned`
   std::string owned;
 
   LocatedText() = default;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-
 #include <rapidxml.hpp>
 
 namespace plchook::lint {
@@ -135,7 +134,8 @@ class Reader {
 // The code page's own names of itself, as XML declarations give them.
 bool NamesCodePage(std::string_view name, unsigned codePage) {
   if (codePage == 1252) {
-    for (const std::string_view n : {"windows-1252", "cp1252", "iso-8859-1", "latin1", "us-ascii"}) {
+    for (const std::string_view n :
+         {"windows-1252", "cp1252", "iso-8859-1", "latin1", "us-ascii"}) {
       if (SameLetters(name, n)) return true;
     }
   }
@@ -164,8 +164,8 @@ ContainerText ReadContainer(std::string_view bytes, ContainerKind kind, Encoding
     document.parse<rapidxml::parse_validate_closing_tags | rapidxml::parse_declaration_node>(
         buffer.get());
   } catch (const rapidxml::parse_error& error) {
-    const std::size_t at = std::min(
-        static_cast<std::size_t>(error.where<char>() - buffer.get()), text.size());
+    const std::size_t at =
+        std::min(static_cast<std::size_t>(error.where<char>() - buffer.get()), text.size());
     const std::vector<std::size_t> starts = LineStarts(text.substr(0, at));
     out.error = "not well-formed XML: line " + std::to_string(starts.size()) + ": " + error.what();
     return out;
@@ -183,9 +183,9 @@ ContainerText ReadContainer(std::string_view bytes, ContainerKind kind, Encoding
             ? Attribute(*first, "encoding")
             : std::string_view();
     if (declared.empty()) {
-      const bool utf8 = choice == EncodingChoice::Utf8 ||
-                        (choice == EncodingChoice::Auto && CheckUtf8(text).valid &&
-                         CheckUtf8(text).beyondAscii);
+      const bool utf8 =
+          choice == EncodingChoice::Utf8 ||
+          (choice == EncodingChoice::Auto && CheckUtf8(text).valid && CheckUtf8(text).beyondAscii);
       out.located.encoding = utf8 ? SourceEncoding::Utf8 : SourceEncoding::Ansi;
     } else if (SameLetters(declared, "utf-8")) {
       out.located.encoding = SourceEncoding::Utf8;

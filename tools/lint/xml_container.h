@@ -21,8 +21,8 @@ struct ContainerText {
   LocatedText located;
   std::vector<HostPiece> pieces;
   std::vector<UnheldCharacter> unheld;
-  std::string error;     // not empty: not well-formed, or an encoding not read; nothing else is set
-  bool notIec = false;   // well-formed, but no file of its kind (an .xml that is no PLCopen file)
+  std::string error;    // not empty: not well-formed, or an encoding not read; nothing else is set
+  bool notIec = false;  // well-formed, but no file of its kind (an .xml that is no PLCopen file)
 };
 
 // Reads `bytes` as XML: its encoding from its BOM, else its declaration, else `choice`.

@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
   context.scan.nestedComments = parsed.nestedComments;
   const codepages::Encoder encoder(codePage);
   parsed.codePage = {number,
-                      [&encoder](char32_t c, std::string& out) { return encoder.Append(c, out); }};
+                     [&encoder](char32_t c, std::string& out) { return encoder.Append(c, out); }};
   for (unsigned lead = 0; lead < 256; ++lead) {
     if (codePage.fold.row[lead] == 0) continue;
     for (unsigned trail = 0; trail < 256; ++trail) {
