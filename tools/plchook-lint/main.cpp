@@ -192,7 +192,7 @@ int PrintHelp() {
       "  --output FILE      write the report to FILE instead of standard output\n"
       "  --nested-comments  block comments nest, each kind within itself\n"
       "  --extensions LIST  the extensions a folder is searched for, comma-separated\n"
-      "                     (default st,il,exp,iec; any case)\n"
+      "                     (default %s; any case)\n"
       "  --jobs N           threads: files, and the stretches of a large one, linted at once\n"
       "                     (default: one a processor); the report is the same for every N\n"
       "%s"
@@ -204,7 +204,7 @@ int PrintHelp() {
       "  plchook-lint --codepage 932 --format=github src/\n"
       "  plchook-lint --write-baseline lint-baseline.json src/\n"
       "  plchook-lint --baseline lint-baseline.json --ignore value-syntax src/\n",
-      kUsage, formats.c_str(), lint::kLintOptionsHelp);
+      kUsage, formats.c_str(), lint::DefaultExtensionList().c_str(), lint::kLintOptionsHelp);
   return kExitOk;
 }
 
