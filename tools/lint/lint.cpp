@@ -27,7 +27,6 @@ enum OwnRule : std::size_t {
   kPragmaMessage,
   kInvalidSuppression,
   kUnusedSuppression,
-  kUnheldCharacter,
   kOwnRuleCount
 };
 constexpr Rule kOwnRules[] = {
@@ -79,6 +78,17 @@ constexpr Rule kOwnRules[] = {
      "A comment 'plchook-lint: ignore RULE' stands on a pragma's line or alone on the line above "
      "one, but that pragma has no finding of the rule, or no pragma is there.",
      "Remove the rule from the comment, or the comment."},
+};
+static_assert(std::size(kOwnRules) == kOwnRuleCount, "a row for each OwnRule");
+static_assert(kUnclosedString == static_cast<std::size_t>(Lexical::UnclosedString) &&
+                  kUnclosedComment == static_cast<std::size_t>(Lexical::UnclosedComment) &&
+                  kUnclosedPragma == static_cast<std::size_t>(Lexical::UnclosedPragma),
+              "the lexical rules in the order of Lexical");
+// The index of the check table's first rule.
+constexpr std::size_t kCheckRulesBegin = kOwnRuleCount;
+// Own rules added once reports had the check's first rules: after those, so that each index
+// reports had stands, and before the check's rules added since.
+constexpr Rule kLaterOwnRules[] = {
     {"unheld-character",
      "UnheldCharacter",
      0,
@@ -90,14 +100,17 @@ constexpr Rule kOwnRules[] = {
      "Write the text with the code page's characters, or give the host a code page that holds "
      "the character."},
 };
-static_assert(std::size(kOwnRules) == kOwnRuleCount, "a row for each OwnRule");
-static_assert(kUnclosedString == static_cast<std::size_t>(Lexical::UnclosedString) &&
-                  kUnclosedComment == static_cast<std::size_t>(Lexical::UnclosedComment) &&
-                  kUnclosedPragma == static_cast<std::size_t>(Lexical::UnclosedPragma),
-              "the lexical rules in the order of Lexical");
-// The index of the check table's first rule.
-constexpr std::size_t kCheckRulesBegin = kOwnRuleCount;
-static_assert(kCheckRulesBegin + pragma::kRuleCount <= 0xFFFF, "a rule index fits a Finding");
+// How many of the check's rules there were when the later own rules came.
+constexpr std::size_t kCheckRulesBeforeLater = 12;
+static_assert(pragma::kRuleCount >= kCheckRulesBeforeLater, "the check's rules only grow");
+constexpr std::size_t kUnheldCharacter = kCheckRulesBegin + kCheckRulesBeforeLater;
+static_assert(kCheckRulesBegin + pragma::kRuleCount + std::size(kLaterOwnRules) <= 0xFFFF,
+              "a rule index fits a Finding");
+
+// The index of the check table's rule i.
+constexpr std::size_t CheckRuleIndex(std::size_t i) {
+  return kCheckRulesBegin + i + (i < kCheckRulesBeforeLater ? 0 : std::size(kLaterOwnRules));
+}
 
 constexpr std::uint64_t kFnvBasis = 14695981039346656037ull;
 constexpr std::uint64_t kFnvPrime = 1099511628211ull;
@@ -152,7 +165,10 @@ void HoldTexts(Finding& f, std::string& texts, std::string_view message, std::st
 
 std::vector<Rule> RuleList(const Rule* checkRules, std::size_t count) {
   std::vector<Rule> rules(std::begin(kOwnRules), std::end(kOwnRules));
-  rules.insert(rules.end(), checkRules, checkRules + count);
+  const std::size_t before = std::min(count, kCheckRulesBeforeLater);
+  rules.insert(rules.end(), checkRules, checkRules + before);
+  rules.insert(rules.end(), std::begin(kLaterOwnRules), std::end(kLaterOwnRules));
+  rules.insert(rules.end(), checkRules + before, checkRules + count);
   return rules;
 }
 
@@ -166,7 +182,7 @@ std::size_t RuleIndexOfRecord(int32_t code, std::string_view message) {
   // A DLL under test may write anything: only a row's very code and message make its rule.
   for (std::size_t i = 0; i < pragma::kRuleCount; ++i) {
     if (pragma::kRules[i].code == code && pragma::kRules[i].message == message) {
-      return kCheckRulesBegin + i;
+      return CheckRuleIndex(i);
     }
   }
   return kPragmaMessage;
