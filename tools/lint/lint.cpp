@@ -6,6 +6,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "baseline.h"
 #include "pragma/rules.h"
 #include "report_writers.h"
 #include "utf8.h"
@@ -86,17 +87,9 @@ std::vector<Rule> MakeRules() {
   return rules;
 }
 
-constexpr std::uint64_t kFnvBasis = 14695981039346656037ull;
-constexpr std::uint64_t kFnvPrime = 1099511628211ull;
-
 constexpr std::string_view kSuppressionMark = "plchook-lint:";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// A pragma text's fingerprint: its hash and which occurrence of that text in the file it is.
-std::uint64_t Fingerprint(std::uint64_t hash, std::uint32_t occurrence) {
-  return (hash ^ occurrence) * kFnvPrime;
-}
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -156,7 +149,7 @@ void LintResult::Add(const std::string& file, std::size_t line, std::size_t colu
   findings.push_back(
       {line, column, unicodeColumn, 0, texts.size(), static_cast<std::uint32_t>(names.size() - 1),
        code, static_cast<std::uint32_t>(message.size()), static_cast<std::uint16_t>(record.size()),
-       static_cast<std::uint16_t>(rule), true, false});
+       static_cast<std::uint16_t>(rule), true, false, 0});
   texts.append(message).append(record);
 }
 
@@ -223,10 +216,10 @@ struct Collected {
   // finding's pragma was; a stretch's are counted on from those of the stretches before it.
   struct Counted {
     std::size_t part, index;
-    std::uint64_t hash;
-    std::uint32_t occurrence;
+    std::uint64_t hash, hash1;  // the text's, and as version 1 made it
+    std::uint32_t occurrence, occurrence1;
   };
-  std::unordered_map<std::uint64_t, std::uint32_t> occurrences;
+  std::unordered_map<std::uint64_t, std::uint32_t> occurrences, occurrences1;
   std::vector<Counted> counted;
 
   // The part the next findings go to; a pragma's all go to one.
@@ -250,7 +243,7 @@ bool Own(LintResult& part, const LintChoices& choices, const Suppression& s, std
   part.texts.append(message);
   part.findings.push_back({s.at.line, s.at.column, s.unicodeColumn, 0, at, 0, 0,
                            static_cast<std::uint32_t>(message.size()), 0,
-                           static_cast<std::uint16_t>(rule), true, false});
+                           static_cast<std::uint16_t>(rule), true, false, 0});
   return true;
 }
 
@@ -264,9 +257,9 @@ class Checker final : public ScanVisitor {
 
   void Finding(const LexicalFinding& lexical) override {
     LintResult& part = c_.Room();
-    part.findings.push_back({lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at), 0,
-                             part.texts.size(), 0, 0, 0, 0,
-                             static_cast<std::uint16_t>(RuleIndexOf(lexical.kind)), false, false});
+    part.findings.push_back(
+        {lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at), 0, part.texts.size(), 0, 0,
+         0, 0, static_cast<std::uint16_t>(RuleIndexOf(lexical.kind)), false, false, 0});
   }
 
   void Comment(const SourceComment& comment) override {
@@ -307,15 +300,17 @@ class Checker final : public ScanVisitor {
   void Pragma(const SourcePragma& pragma) override {
     LintResult& part = c_.Room();
     ++part.pragmas;
-    std::uint64_t fingerprint = 0, hash = kFnvBasis;
-    std::uint32_t occurrence = 0;
+    std::uint64_t fingerprint = 0, fingerprint1 = 0, hash = 0, hash1 = 0;
+    std::uint32_t occurrence = 0, occurrence1 = 0;
     if (choices_.fingerprints) {
-      // Line ends do not count: a file checked out with CR LF keeps its fingerprints.
-      for (const char c : pragma.text) {
-        if (c != '\r') hash = (hash ^ static_cast<unsigned char>(c)) * kFnvPrime;
-      }
+      hash = PragmaTextHash(pragma.text);
       occurrence = c_.occurrences[hash]++;
-      fingerprint = Fingerprint(hash, occurrence);
+      fingerprint = PragmaFingerprint(hash, occurrence);
+    }
+    if (choices_.version1Fingerprints) {
+      hash1 = PragmaTextHashVersion1(pragma.text);
+      occurrence1 = c_.occurrences1[hash1]++;
+      fingerprint1 = PragmaFingerprint(hash1, occurrence1);
     }
     const std::size_t before = part.findings.size();
     scratch_.text.assign(pragma.text);
@@ -346,14 +341,15 @@ class Checker final : public ScanVisitor {
                                  record.code,
                                  static_cast<std::uint32_t>(ownText ? message.size() : 0),
                                  static_cast<std::uint16_t>(choices_.records ? length : 0),
-                                 static_cast<std::uint16_t>(rule), false, false});
+                                 static_cast<std::uint16_t>(rule), false, false,
+                                 static_cast<std::uint32_t>(fingerprint1)});
       }
       std::memset(&record, 0,
                   offsetof(PragmaMessage, text) + std::min(length + 1, sizeof record.text));
     }
-    if (choices_.fingerprints) {
+    if (choices_.fingerprints || choices_.version1Fingerprints) {
       for (std::size_t i = before; i < part.findings.size(); ++i) {
-        c_.counted.push_back({c_.parts.size() - 1, i, hash, occurrence});
+        c_.counted.push_back({c_.parts.size() - 1, i, hash, hash1, occurrence, occurrence1});
       }
     }
     if (part.findings.size() > before) {
@@ -541,11 +537,20 @@ class Joined {
     }
     // Which occurrence of its text in the file each pragma is, after those of the parts before.
     for (const Collected::Counted& c : found.counted) {
-      const auto before = seen_.find(c.hash);
-      found.parts[c.part].findings[c.index].fingerprint =
-          Fingerprint(c.hash, c.occurrence + (before == seen_.end() ? 0 : before->second));
+      ::plchook::lint::Finding& f = found.parts[c.part].findings[c.index];
+      if (choices_.fingerprints) {
+        const auto before = seen_.find(c.hash);
+        f.fingerprint =
+            PragmaFingerprint(c.hash, c.occurrence + (before == seen_.end() ? 0 : before->second));
+      }
+      if (choices_.version1Fingerprints) {
+        const auto before = seen1_.find(c.hash1);
+        f.version1Fingerprint = static_cast<std::uint32_t>(PragmaFingerprint(
+            c.hash1, c.occurrence1 + (before == seen1_.end() ? 0 : before->second)));
+      }
     }
     for (const auto& [hash, count] : found.occurrences) seen_[hash] += count;
+    for (const auto& [hash, count] : found.occurrences1) seen1_[hash] += count;
     for (std::size_t i = 0; i < found.parts.size(); ++i) {
       LintResult& part = found.parts[i];
       for (::plchook::lint::Finding& f : part.findings) f.line += lines;
@@ -566,8 +571,8 @@ class Joined {
   ScanPoint at_{0, 1, 0};
   std::vector<Suppression> suppressions_;
   std::vector<Span> spans_;
-  std::vector<bool> added_;                                // by part from first_
-  std::unordered_map<std::uint64_t, std::uint32_t> seen_;  // pragma texts, by hash
+  std::vector<bool> added_;                                        // by part from first_
+  std::unordered_map<std::uint64_t, std::uint32_t> seen_, seen1_;  // pragma texts, by hash
   std::vector<std::size_t> sizes_;  // of each part's findings before Settle added to them
 };
 
