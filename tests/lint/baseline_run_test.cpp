@@ -87,11 +87,19 @@ TEST(BaselineRuns, TheSameEntriesFromEveryCall) {
        "repo",
        {"--baseline", "lint-baseline.json", "src/a.st", "src/sub/c.st"},
        2},
-      {"from a folder below", "repo/src", {"--baseline", "../lint-baseline.json", "a.st", "sub"}, 2},
+      {"from a folder below",
+       "repo/src",
+       {"--baseline", "../lint-baseline.json", "a.st", "sub"},
+       2},
       {"from above", "", {"--baseline", "repo/lint-baseline.json", "repo"}, 3},
-      {"by absolute paths", "repo/ci", {"--baseline", "/repo/lint-baseline.json", "/repo/src/b.st"},
+      {"by absolute paths",
+       "repo/ci",
+       {"--baseline", "/repo/lint-baseline.json", "/repo/src/b.st"},
        1},
-      {"through . and ..", "repo/ci", {"--baseline", "../lint-baseline.json", "./../src/./sub/"}, 1},
+      {"through . and ..",
+       "repo/ci",
+       {"--baseline", "../lint-baseline.json", "./../src/./sub/"},
+       1},
   };
   for (const auto& c : cases) {
     MemoryFiles files = Repository();
@@ -110,8 +118,8 @@ TEST(BaselineRuns, TheSameEntriesFromEveryCall) {
 // Only a file the run read, or one gone from a folder it walked, can be fixed; the baseline
 // written again keeps the entries of every other file.
 TEST(BaselineRuns, OnlyFilesReadAreFixed) {
-  const std::vector<std::string> shrink = {"--baseline", "lint-baseline.json",
-                                           "--write-baseline", "lint-baseline.json"};
+  const std::vector<std::string> shrink = {"--baseline", "lint-baseline.json", "--write-baseline",
+                                           "lint-baseline.json"};
   const auto with = [](std::vector<std::string> line, std::vector<std::string> paths) {
     line.insert(line.end(), paths.begin(), paths.end());
     return line;
@@ -191,7 +199,8 @@ TEST(BaselineRuns, WrittenToAnotherFolder) {
 // text met again is still one more occurrence.
 TEST(BaselineRuns, ReindentedPragmas) {
   MemoryFiles files;
-  files.sources = {{"x.st", "VAR\n  a : INT; {MIN=5\n             MAX=1}\n  b : INT; {MIN=5 MAX=1}\n"}};
+  files.sources = {
+      {"x.st", "VAR\n  a : INT; {MIN=5\n             MAX=1}\n  b : INT; {MIN=5 MAX=1}\n"}};
   Lint(files, "", {"--write-baseline", "b.json", "x.st"});
   files.sources["x.st"] =
       "VAR\n\ta : INT; {MIN=5\r\n\t\tMAX=1}\r\n\tb : INT; {MIN=5\r\n\t\tMAX=1}\r\n"
@@ -210,8 +219,7 @@ TEST(BaselineRuns, WritesOverABaselineOnly) {
   } cases[] = {
       {"no file yet", nullptr, nullptr},
       {"an empty file", "", nullptr},
-      {"a source",
-       "VAR x : INT; END_VAR\n",
+      {"a source", "VAR x : INT; END_VAR\n",
        "b.json is no baseline, so --write-baseline does not replace it: not a JSON object"},
   };
   for (const auto& c : cases) {

@@ -42,8 +42,7 @@ TEST(BaselinePlaces, RelativeToAFolder) {
   } cases[] = {
       {"inside", "/r", "/r/src/x.st", "src/x.st"},
       {"beside", "/r/ci", "/r/src/x.st", "../src/x.st"},
-      {"a shared beginning of a name is no shared folder", "/r/src2", "/r/src/x.st",
-       "../src/x.st"},
+      {"a shared beginning of a name is no shared folder", "/r/src2", "/r/src/x.st", "../src/x.st"},
       {"from the root", "/", "/x.st", "x.st"},
       {"another drive stays absolute", "C:/r", "D:/r/x.st", "D:/r/x.st"},
       {"escaped names stay escaped", "/r", "/r/caf%E9.st", "caf%E9.st"},

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <tuple>
 
-#include "report_writers.h"
+#include "json_emitter.h"
+#include "report_escapes.h"
 #include "utf8.h"
 
 namespace plchook::lint {

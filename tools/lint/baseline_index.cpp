@@ -5,7 +5,7 @@
 
 #include "lint_run.h"
 #include "pragma/rules.h"
-#include "report_writers.h"
+#include "report_escapes.h"
 
 namespace plchook::lint {
 
@@ -29,7 +29,8 @@ std::string BaselineIndex::Load(const LintArguments& args, SourceFiles& files) {
   writePath_ = args.writeBaseline;
   writeFolder_ = writing_ ? folderOf(writePath_) : folder_;
   for (const std::string& path : args.paths) {
-    if (path != "-" && files.IsDirectory(path)) walked_.push_back(BaselinePlace(files.Absolute(path)));
+    if (path != "-" && files.IsDirectory(path))
+      walked_.push_back(BaselinePlace(files.Absolute(path)));
   }
   // Written without one to read, the baseline replaced keeps its entries of files not read.
   if (!reading_ && (source == "-" || files.Identity(source).empty())) return {};
@@ -50,8 +51,8 @@ std::string BaselineIndex::Load(const LintArguments& args, SourceFiles& files) {
     }
   }
   if (!text.Release() && reason.empty()) {
-    reason = "cannot read the baseline " + DisplayName(source) +
-             ": it was cut short while it was read";
+    reason =
+        "cannot read the baseline " + DisplayName(source) + ": it was cut short while it was read";
   }
   if (!reading_ && empty) return {};  // an empty file, made to be written: nothing to keep
   if (!reason.empty()) return reason;

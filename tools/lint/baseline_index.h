@@ -66,8 +66,8 @@ class BaselineIndex {
   bool reading_ = false, writing_ = false;
   long version_ = 0;
   std::string writePath_;
-  std::string folder_;       // the place names are relative to
-  std::string writeFolder_;  // the place the written baseline's names are relative to
+  std::string folder_;               // the place names are relative to
+  std::string writeFolder_;          // the place the written baseline's names are relative to
   std::vector<std::string> walked_;  // the places of the folders the run was given
   std::vector<BaselineEntry> entries_;
   std::vector<bool> met_;

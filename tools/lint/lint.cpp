@@ -8,7 +8,7 @@
 
 #include "baseline.h"
 #include "pragma/rules.h"
-#include "report_writers.h"
+#include "report_escapes.h"
 #include "utf8.h"
 
 namespace plchook::lint {
