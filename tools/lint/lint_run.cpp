@@ -362,10 +362,11 @@ const char kLintOptionsHelp[] =
     "  --ignore RULES     make no findings of these rules\n"
     "  --list-rules       every rule id with its summary, in the words of --format, and exit\n"
     "  --baseline FILE    leave out the findings FILE holds (known) and report the new ones;\n"
-    "                     its entries no longer met are counted and named as fixed\n"
+    "                     its entries of files read but not met are counted and named as fixed\n"
     "  --write-baseline FILE\n"
     "                     write the run's findings to FILE, to commit; they are known for\n"
-    "                     this run; with --baseline, only the known ones still met (it shrinks)\n"
+    "                     this run; with --baseline, only the known ones still met (it shrinks);\n"
+    "                     the entries of files the run did not read are kept\n"
     "A comment 'plchook-lint: ignore RULE[,RULE...]' on a pragma's line, or alone on the line\n"
     "above it, suppresses its findings of those rules; one that names an unknown rule or\n"
     "suppresses nothing is a finding. Lexical findings are neither suppressed nor baselined.\n";
