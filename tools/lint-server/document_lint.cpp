@@ -105,7 +105,8 @@ std::string DocumentLinter::Configure(const LintSettings& settings) {
   for (const std::string& id : settings.ignore) {
     const std::size_t rule = lint::RuleIndexOfId(id);
     if (rule == rules.size()) return "'" + id + "' is no rule id";
-    if (lint::IsLexicalRule(rule)) return "'" + id + "' means the rest was not checked: it is never ignored";
+    if (lint::IsLexicalRule(rule))
+      return "'" + id + "' means the rest was not checked: it is never ignored";
     ignored[rule] = true;
   }
   // What means the rest was not checked stays, as on the command line.
@@ -122,7 +123,9 @@ std::vector<TextFinding> DocumentLinter::Lint(std::string_view path, std::string
   const codepages::CodePage& codePage = *codepages::Find(settings_.codePage);
   const std::size_t replacement = text.find(kReplacementUtf8);
   if (replacement != std::string_view::npos) {
-    found.push_back({replacement, replacement + kReplacementUtf8.size(), {},
+    found.push_back({replacement,
+                     replacement + kReplacementUtf8.size(),
+                     {},
                      "the editor decoded this file in another encoding than it was written in "
                      "(U+FFFD in its text): reopen it in code page " +
                          std::to_string(codePage.number) + ", so it is not linted"});
@@ -133,7 +136,9 @@ std::vector<TextFinding> DocumentLinter::Lint(std::string_view path, std::string
     const std::size_t at = bytes.firstUnmappable;
     std::size_t next = at;
     lint::DecodeUtf8(text, next);
-    found.push_back({at, next, {},
+    found.push_back({at,
+                     next,
+                     {},
                      Hex(bytes.unmappable) + " has no place in code page " +
                          std::to_string(codePage.number) +
                          ": the host reads '?' for it, and so is it linted"});
@@ -158,9 +163,8 @@ std::vector<TextFinding> DocumentLinter::Lint(std::string_view path, std::string
   }
   // The baseline's entries of this file, each known once.
   std::map<std::pair<std::string_view, std::string>, std::size_t> known;
-  const std::string baselinePath = settings_.baseline.empty()
-                                       ? std::string()
-                                       : lint::BaselinePath(settings_.baselineRoot, path);
+  const std::string baselinePath =
+      settings_.baseline.empty() ? std::string() : lint::BaselinePath(settings_.baselineRoot, path);
   for (const lint::BaselineEntry& entry : settings_.baseline) {
     if (entry.file == baselinePath) ++known[{entry.rule, entry.fingerprint}];
   }
@@ -214,7 +218,8 @@ std::vector<DocumentLinter::Fix> DocumentLinter::SuppressionFixes(std::string_vi
   };
   const auto alone = [&](const lint::SourceComment& c) {
     const std::size_t line = c.at.line - 1;
-    const std::string_view before = source.substr(lines.Start(line), c.at.offset - lines.Start(line));
+    const std::string_view before =
+        source.substr(lines.Start(line), c.at.offset - lines.Start(line));
     const std::string_view after = source.substr(c.end, lines.End(source, line) - c.end);
     return Trimmed(before).empty() && Trimmed(after).empty();
   };
@@ -224,8 +229,10 @@ std::vector<DocumentLinter::Fix> DocumentLinter::SuppressionFixes(std::string_vi
     if (comment.substr(0, kSuppressionMark.size()) != kSuppressionMark) continue;
     const std::size_t line = c.at.line - 1;
     if ((line >= first && line <= last) || (line + 1 == first && alone(c))) {
-      const std::size_t end = static_cast<std::size_t>(comment.data() - source.data()) + comment.size();
-      candidates.push_back({"Add " + rule + " to the suppression here", textEdit(end, end, ", " + rule)});
+      const std::size_t end =
+          static_cast<std::size_t>(comment.data() - source.data()) + comment.size();
+      candidates.push_back(
+          {"Add " + rule + " to the suppression here", textEdit(end, end, ", " + rule)});
     }
   }
   const std::string comment = "(* plchook-lint: ignore " + rule + " *)";
@@ -236,8 +243,8 @@ std::vector<DocumentLinter::Fix> DocumentLinter::SuppressionFixes(std::string_vi
   std::size_t indent = start;
   while (indent < source.size() && (source[indent] == ' ' || source[indent] == '\t')) ++indent;
   const std::size_t firstEnd = lines.End(source, first);
-  const std::string_view ending =
-      source.substr(firstEnd, (first + 1 < lines.Lines() ? lines.Start(first + 1) : firstEnd) - firstEnd);
+  const std::string_view ending = source.substr(
+      firstEnd, (first + 1 < lines.Lines() ? lines.Start(first + 1) : firstEnd) - firstEnd);
   candidates.push_back(
       {"Suppress " + rule + " with a comment above",
        textEdit(start, start,
@@ -248,9 +255,9 @@ std::vector<DocumentLinter::Fix> DocumentLinter::SuppressionFixes(std::string_vi
     return fixes;
   }
   const std::vector<TextFinding> before = Lint(path, text);
-  const std::size_t fixed = static_cast<std::size_t>(std::count_if(
-      before.begin(), before.end(),
-      [&](const TextFinding& f) { return f.begin == begin && f.rule == rule; }));
+  const std::size_t fixed = static_cast<std::size_t>(
+      std::count_if(before.begin(), before.end(),
+                    [&](const TextFinding& f) { return f.begin == begin && f.rule == rule; }));
   for (Fix& candidate : candidates) {
     std::string edited(text);
     edited.replace(candidate.edit.begin, candidate.edit.end - candidate.edit.begin,

@@ -60,8 +60,8 @@ class DocumentLinter {
     std::string title;
     TextEdit edit;
   };
-  std::vector<Fix> SuppressionFixes(std::string_view path, std::string_view text,
-                                    std::size_t begin, const std::string& rule) const;
+  std::vector<Fix> SuppressionFixes(std::string_view path, std::string_view text, std::size_t begin,
+                                    const std::string& rule) const;
 
   // The key of the check under `offset` in a pragma, if any.
   std::optional<KeyAt> KeyUnder(std::string_view text, std::size_t offset) const;

@@ -24,7 +24,8 @@ std::string_view Trimmed(std::string_view text) {
 // A field's name is a token: letters, digits and a few marks, as HTTP's are.
 bool IsToken(std::string_view name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
   });
 }
 
@@ -70,8 +71,8 @@ void MessageReader::HeaderLine(std::string_view line, std::vector<Frame>& frames
     haveLength_ = false;
     if (length > maxBody_) {
       frames.push_back({Frame::Kind::kBadFrame, "a message of " + std::to_string(length) +
-                                                     " bytes is more than the " +
-                                                     std::to_string(maxBody_) + " taken"});
+                                                    " bytes is more than the " +
+                                                    std::to_string(maxBody_) + " taken"});
       toSkip_ = length;
       state_ = toSkip_ > 0 ? State::kSkipBody : State::kHeader;
       return;
@@ -118,8 +119,7 @@ void MessageReader::Feed(std::string_view bytes, std::vector<Frame>& frames) {
         const std::size_t feed = bytes.find('\n');
         const std::string_view piece = bytes.substr(0, feed);
         if (header_.size() + piece.size() + headerBytes_ > maxHeader_) {
-          Bad("a message's header is longer than " + std::to_string(maxHeader_) + " bytes",
-              frames);
+          Bad("a message's header is longer than " + std::to_string(maxHeader_) + " bytes", frames);
           Resync(feed != std::string_view::npos);
           bytes.remove_prefix(feed == std::string_view::npos ? bytes.size() : feed + 1);
           break;

@@ -21,8 +21,7 @@ struct Frame {
 // body's bytes are passed over as they come, never held).
 class MessageReader {
  public:
-  explicit MessageReader(std::size_t maxBody = std::size_t{256} << 20,
-                         std::size_t maxHeader = 8192)
+  explicit MessageReader(std::size_t maxBody = std::size_t{256} << 20, std::size_t maxHeader = 8192)
       : maxBody_(maxBody), maxHeader_(maxHeader) {}
 
   // Reads `bytes`, appending each frame it completes to `frames`.
@@ -39,7 +38,7 @@ class MessageReader {
 
   const std::size_t maxBody_, maxHeader_;
   State state_ = State::kHeader;
-  std::string header_;     // the header line being read, or the resync's last bytes
+  std::string header_;           // the header line being read, or the resync's last bytes
   std::size_t headerBytes_ = 0;  // of the whole header so far
   bool haveLength_ = false;
   std::size_t length_ = 0;

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "baseline.h"
 #include "document_lint.h"
@@ -77,7 +76,9 @@ ClientSettings ReadSettings(const json& given) {
   ClientSettings read;
   if (const json* v = Member(settings, "codepage")) {
     if (v->is_number_unsigned()) read.codePage = v->get<unsigned>();
-    if (v->is_string()) read.codePage = static_cast<unsigned>(std::strtoul(v->get<std::string>().c_str(), nullptr, 10));
+    if (v->is_string())
+      read.codePage =
+          static_cast<unsigned>(std::strtoul(v->get<std::string>().c_str(), nullptr, 10));
   }
   if (const json* v = Member(settings, "nestedComments"); v != nullptr && v->is_boolean()) {
     read.nestedComments = v->get<bool>();
@@ -164,9 +165,10 @@ struct Server::State {
   }
 
   std::size_t Offset(const Document& d, const json& position) const {
-    return OffsetOf(d.text, d.lines,
-                    {position.at("line").get<std::size_t>(), position.at("character").get<std::size_t>()},
-                    encoding);
+    return OffsetOf(
+        d.text, d.lines,
+        {position.at("line").get<std::size_t>(), position.at("character").get<std::size_t>()},
+        encoding);
   }
 
   json Diagnostics(const std::string& uri, const Document& d) const {
@@ -178,7 +180,8 @@ struct Server::State {
                    {"message", f.message}};
       if (!f.rule.empty()) {
         item["code"] = f.rule;
-        if (!documentation.empty()) item["codeDescription"] = {{"href", documentation + kRulesAnchor}};
+        if (!documentation.empty())
+          item["codeDescription"] = {{"href", documentation + kRulesAnchor}};
       }
       items.push_back(std::move(item));
     }
@@ -215,7 +218,8 @@ json Server::State::Initialize(const json& params) {
   const json empty = json::object();
   const json& caps = capabilities != nullptr ? *capabilities : empty;
   if (const json* general = Member(caps, "general")) {
-    if (const json* encodings = Member(*general, "positionEncodings"); encodings && encodings->is_array()) {
+    if (const json* encodings = Member(*general, "positionEncodings");
+        encodings && encodings->is_array()) {
       for (const json& e : *encodings) {
         if (e == "utf-8") encoding = PositionEncoding::kUtf8;
       }
@@ -226,23 +230,25 @@ json Server::State::Initialize(const json& params) {
   const bool canPush =
       textDocument == nullptr || Member(*textDocument, "publishDiagnostics") != nullptr || !canPull;
   push = canPush;
-  if (const json* folders = Member(params, "workspaceFolders"); folders && folders->is_array() && !folders->empty()) {
-    if (const json* uri = Member(folders->front(), "uri"); uri && uri->is_string()) root = PathOfUri(uri->get<std::string>());
+  if (const json* folders = Member(params, "workspaceFolders");
+      folders && folders->is_array() && !folders->empty()) {
+    if (const json* uri = Member(folders->front(), "uri"); uri && uri->is_string())
+      root = PathOfUri(uri->get<std::string>());
   } else if (const json* uri = Member(params, "rootUri"); uri && uri->is_string()) {
     root = PathOfUri(uri->get<std::string>());
   } else if (const json* path = Member(params, "rootPath"); path && path->is_string()) {
     root = path->get<std::string>();
   }
-  if (const json* options = Member(params, "initializationOptions")) client = ReadSettings(*options);
+  if (const json* options = Member(params, "initializationOptions"))
+    client = ReadSettings(*options);
   Configure();
-  json result = {
-      {"capabilities",
-       {{"positionEncoding", encoding == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
-        {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
-        {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
-        {"hoverProvider", true},
-        {"completionProvider", {{"triggerCharacters", {"{", " "}}}}}},
-      {"serverInfo", {{"name", kSource}, {"version", host.version}}}};
+  json result = {{"capabilities",
+                  {{"positionEncoding", encoding == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
+                   {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
+                   {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+                   {"hoverProvider", true},
+                   {"completionProvider", {{"triggerCharacters", {"{", " "}}}}}},
+                 {"serverInfo", {{"name", kSource}, {"version", host.version}}}};
   if (!push) {
     result["capabilities"]["diagnosticProvider"] = {{"interFileDependencies", false},
                                                     {"workspaceDiagnostics", false}};
@@ -263,7 +269,8 @@ json Server::State::CodeActions(const json& params) const {
     for (const json& diagnostic : *given) {
       const json* source = Member(diagnostic, "source");
       const json* code = Member(diagnostic, "code");
-      if (source == nullptr || *source != kSource || code == nullptr || !code->is_string()) continue;
+      if (source == nullptr || *source != kSource || code == nullptr || !code->is_string())
+        continue;
       wanted.emplace_back(Offset(*d, diagnostic.at("range").at("start")), code->get<std::string>());
     }
   } else {
@@ -272,7 +279,8 @@ json Server::State::CodeActions(const json& params) const {
     const std::size_t line = d->lines.LineOf(from), lastLine = d->lines.LineOf(to);
     for (const TextFinding& f : linter.Lint(PathOfUri(uri), d->text)) {
       const std::size_t fLine = d->lines.LineOf(f.begin);
-      if (!f.rule.empty() && fLine >= line && fLine <= lastLine) wanted.emplace_back(f.begin, f.rule);
+      if (!f.rule.empty() && fLine >= line && fLine <= lastLine)
+        wanted.emplace_back(f.begin, f.rule);
     }
   }
   const std::string path = PathOfUri(uri);
@@ -368,7 +376,8 @@ void Server::State::Handle(const json& message) {
     } else if (name == "textDocument/didOpen") {
       const json& item = params.at("textDocument");
       const std::string uri = item.at("uri").get<std::string>();
-      documents.Open(uri, item.at("text").get<std::string>(), item.value("version", std::int64_t{0}));
+      documents.Open(uri, item.at("text").get<std::string>(),
+                     item.value("version", std::int64_t{0}));
       dirty.insert(uri);
     } else if (name == "textDocument/didChange") {
       const std::string uri = params.at("textDocument").at("uri").get<std::string>();
@@ -394,7 +403,8 @@ void Server::State::Handle(const json& message) {
     } else if (name == "textDocument/diagnostic") {
       const std::string uri = params.at("textDocument").at("uri").get<std::string>();
       const Document* d = documents.Find(uri);
-      json result = {{"kind", "full"}, {"items", d != nullptr ? Diagnostics(uri, *d) : json::array()}};
+      json result = {{"kind", "full"},
+                     {"items", d != nullptr ? Diagnostics(uri, *d) : json::array()}};
       if (d != nullptr) result["resultId"] = std::to_string(d->version);
       Reply(id, std::move(result));
     } else if (name == "textDocument/codeAction") {
@@ -441,7 +451,8 @@ void Server::Feed(std::string_view bytes) {
     }
     // Changes that come together are linted once, before anything that may read their findings.
     const json* method = Member(message, "method");
-    if (method == nullptr || (*method != "textDocument/didChange" && *method != "textDocument/didOpen")) {
+    if (method == nullptr ||
+        (*method != "textDocument/didChange" && *method != "textDocument/didOpen")) {
       s.PublishChanged();
     }
     s.Handle(message);

@@ -25,7 +25,8 @@ Encoder MakeEncoder(const codepages::CodePage& codePage) {
   }
   for (unsigned byte = 0x80; byte < 256; ++byte) {
     const char16_t c = codePage.singleCharacters[byte];
-    if (c != 0 && codePage.fold.row[byte] == 0) encoder[c] = std::string(1, static_cast<char>(byte));
+    if (c != 0 && codePage.fold.row[byte] == 0)
+      encoder[c] = std::string(1, static_cast<char>(byte));
   }
   return encoder;
 }

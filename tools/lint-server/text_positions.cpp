@@ -50,8 +50,8 @@ std::size_t OffsetOf(std::string_view text, const LineIndex& lines, Position at,
   }
   std::size_t offset = begin, units = 0;
   while (offset < end) {
-    const std::size_t length = std::min(SequenceLength(static_cast<unsigned char>(text[offset])),
-                                        end - offset);
+    const std::size_t length =
+        std::min(SequenceLength(static_cast<unsigned char>(text[offset])), end - offset);
     const std::size_t width = length == 4 ? 2 : 1;
     if (units + width > at.character) break;
     units += width;
