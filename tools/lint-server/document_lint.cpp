@@ -185,7 +185,7 @@ std::vector<TextFinding> DocumentLinter::Lint(std::string_view path, std::string
       if (close != std::string_view::npos) end = close + 1;
     }
     std::string message = context.toUtf8(result.Message(f));
-    if (f.code != 0) message += " [code " + std::to_string(f.code) + "]";
+    message += " [code " + std::to_string(f.code) + "]";
     found.push_back({bytes.TextOffset(at), bytes.TextOffset(std::max(end, at)),
                      std::string(rule.id), std::move(message)});
   }

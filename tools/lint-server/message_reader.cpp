@@ -29,6 +29,14 @@ bool IsToken(std::string_view name) {
   });
 }
 
+// Where "Content-Length" begins in `text`, in any letter case.
+std::size_t FindLengthField(std::string_view text) {
+  for (std::size_t i = 0; i + kLengthField.size() <= text.size(); ++i) {
+    if (SameLetters(text.substr(i, kLengthField.size()), kLengthField)) return i;
+  }
+  return std::string_view::npos;
+}
+
 // A shown piece of what the stream sent, on one line.
 std::string Shown(std::string_view text) {
   std::string shown;
@@ -53,9 +61,9 @@ void MessageReader::Bad(std::string why, std::vector<Frame>& frames) {
   length_ = 0;
 }
 
-void MessageReader::Resync(bool atLineStart) {
+void MessageReader::Resync() {
   state_ = State::kResync;
-  header_ = atLineStart ? "\n" : "";
+  header_.clear();
 }
 
 void MessageReader::HeaderLine(std::string_view line, std::vector<Frame>& frames) {
@@ -92,7 +100,7 @@ void MessageReader::HeaderLine(std::string_view line, std::vector<Frame>& frames
   const std::string_view name = colon == std::string_view::npos ? line : line.substr(0, colon);
   if (colon == std::string_view::npos || !IsToken(name)) {
     Bad("not a header line: '" + Shown(line) + "'", frames);
-    Resync(true);
+    Resync();
     return;
   }
   if (!SameLetters(name, kLengthField)) return;  // Content-Type and others say nothing we need
@@ -105,7 +113,7 @@ void MessageReader::HeaderLine(std::string_view line, std::vector<Frame>& frames
   }
   if (!number || (haveLength_ && length != length_)) {
     Bad("Content-Length is no length: '" + Shown(value) + "'", frames);
-    Resync(true);
+    Resync();
     return;
   }
   haveLength_ = true;
@@ -119,10 +127,14 @@ void MessageReader::Feed(std::string_view bytes, std::vector<Frame>& frames) {
         const std::size_t feed = bytes.find('\n');
         const std::string_view piece = bytes.substr(0, feed);
         if (header_.size() + piece.size() + headerBytes_ > maxHeader_) {
+          // What follows the overlong line's first byte is searched for the next header, however
+          // the line came in pieces.
+          std::string rest = header_.empty() ? std::string(bytes.substr(1)) : header_.substr(1);
+          if (!header_.empty()) rest.append(bytes);
           Bad("a message's header is longer than " + std::to_string(maxHeader_) + " bytes", frames);
-          Resync(feed != std::string_view::npos);
-          bytes.remove_prefix(feed == std::string_view::npos ? bytes.size() : feed + 1);
-          break;
+          Resync();
+          Feed(rest, frames);
+          return;
         }
         header_.append(piece);
         if (feed == std::string_view::npos) return;
@@ -152,32 +164,21 @@ void MessageReader::Feed(std::string_view bytes, std::vector<Frame>& frames) {
         break;
       }
       case State::kResync: {
-        // On to the next line that begins with Content-Length, held back as it may come in
-        // pieces; what comes before it was no message.
+        // On to the next Content-Length, wherever it begins: after a frame that could not be
+        // read, its body runs straight into the next header. Its beginning is held back, as it
+        // may come in pieces.
         header_.append(bytes.substr(0, maxHeader_));
         bytes.remove_prefix(std::min(bytes.size(), maxHeader_));
-        std::size_t at = 0;
-        for (;;) {
-          const std::size_t feed = header_.find('\n', at);
-          if (feed == std::string::npos) break;
-          at = feed + 1;
-          const std::string_view next = std::string_view(header_).substr(at);
-          const std::size_t compare = std::min(next.size(), kLengthField.size());
-          if (SameLetters(next.substr(0, compare), kLengthField.substr(0, compare))) {
-            if (compare < kLengthField.size()) break;  // not yet known
-            const std::string rest(next);
-            header_.clear();
-            headerBytes_ = 0;
-            state_ = State::kHeader;
-            Feed(rest, frames);
-            at = std::string::npos;
-            break;
-          }
+        const std::size_t found = FindLengthField(header_);
+        if (found == std::string::npos) {
+          header_.erase(0, header_.size() - std::min(header_.size(), kLengthField.size() - 1));
+          break;
         }
-        if (at == std::string::npos) break;
-        // Keep only what may still begin the next line.
-        const std::size_t lastFeed = header_.rfind('\n');
-        header_.erase(0, lastFeed == std::string::npos ? header_.size() : lastFeed);
+        const std::string rest = header_.substr(found);
+        header_.clear();
+        headerBytes_ = 0;
+        state_ = State::kHeader;
+        Feed(rest, frames);
         break;
       }
     }

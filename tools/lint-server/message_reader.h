@@ -9,7 +9,7 @@
 namespace plchook::lint_server {
 
 // What the reader takes from the stream: a message's body, or a frame it could not read, with
-// why on one line. After a bad frame it reads on from the next line that begins a header.
+// why on one line. After a bad frame it reads on from the next Content-Length.
 struct Frame {
   enum class Kind { kBody, kBadFrame };
   Kind kind;
@@ -33,8 +33,8 @@ class MessageReader {
   enum class State { kHeader, kBody, kSkipBody, kResync };
   void HeaderLine(std::string_view line, std::vector<Frame>& frames);
   void Bad(std::string why, std::vector<Frame>& frames);
-  // Passes over bytes to the next line that begins with Content-Length.
-  void Resync(bool atLineStart);
+  // Passes over bytes to the next Content-Length.
+  void Resync();
 
   const std::size_t maxBody_, maxHeader_;
   State state_ = State::kHeader;
