@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "pragma/rules.h"
-#include "report_writers.h"
+#include "report_escapes.h"
 #include "utf8.h"
 
 namespace plchook::lint {

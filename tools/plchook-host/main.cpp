@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "conform.h"
+#include "help_text.h"
 #include "host.h"
 #include "lint_run.h"
 #include "plchook_version.h"
@@ -20,7 +21,8 @@ namespace {
 
 namespace lint = plchook::lint;
 
-// The lint's help: what --format takes comes from the lint's own list of formats.
+// The lint's help: what --format takes, and what columns count, come from the lint's own list
+// of formats.
 constexpr std::string_view kFormatOption = "  --format FORMAT    ";
 constexpr std::size_t kHelpWidth = 92;
 const std::string kLintHelp =
@@ -41,10 +43,12 @@ const std::string kLintHelp =
     "  --extensions LIST  the file name extensions a folder is searched for, comma-separated\n"
     "                     (default st,il,exp,iec; any case)\n" +
     std::string(lint::kLintOptionsHelp) +
-    "Columns are bytes from 1 in text and json, UTF-16 code units in sarif and github. Reports\n"
-    "are UTF-8; lines end in LF. A file that cannot be read, or a source with a NUL byte (UTF-16\n"
-    "text, say), is reported on standard error and in the report, and the other files are\n"
-    "still checked.\n\n"
+    lint::FillLines("Columns are " + lint::ColumnUnits() +
+                        ". Reports are UTF-8; lines end in LF. A file that cannot be read, or a "
+                        "source with a NUL byte (UTF-16 text, say), is reported on standard "
+                        "error and in the report, and the other files are still checked.",
+                    0, kHelpWidth) +
+    "\n\n"
     "exit status: 0 no new findings, 1 new findings, 2 a file could not be read, a baseline\n"
     "that cannot be read or is none, or bad arguments\n\n"
     "examples:\n  plchook-host lint examples/parameters.st\n"

@@ -164,7 +164,7 @@ int RunCheckPragma(Invocation& call) {
   for (int32_t i = 0; i < count && i < PLCHOOK_PRAGMA_MAX_MESSAGES; ++i) {
     records[i].text[sizeof records[i].text - 1] = '\0';
     Print("record %d: code %d, flag %u: %s\n", i, records[i].code, records[i].flag,
-          lint::Printable(AnsiToUtf8(records[i].text)).c_str());
+          lint::EscapeControls(AnsiToUtf8(records[i].text)).c_str());
   }
   Print("result %d (%d message(s))\n", result, count);
   return result == 1 ? kExitOk : kExitFindings;
