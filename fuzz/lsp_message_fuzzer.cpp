@@ -30,7 +30,8 @@ bool Framed(std::string_view out) {
     if (out.substr(0, kHead.size()) != kHead) return false;
     const std::size_t end = out.find("\r\n\r\n");
     if (end == std::string_view::npos) return false;
-    const std::size_t length = std::strtoull(std::string(out.substr(kHead.size(), end)).c_str(), nullptr, 10);
+    const std::size_t length =
+        std::strtoull(std::string(out.substr(kHead.size(), end)).c_str(), nullptr, 10);
     if (out.size() - end - 4 < length) return false;
     out.remove_prefix(end + 4 + length);
   }
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string init =
       R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})";
   lsp.Feed("Content-Length: " + std::to_string(init.size()) + "\r\n\r\n" + init);
-  for (std::size_t i = 0; i < bytes.size() && !lsp.Ended(); i += piece) lsp.Feed(bytes.substr(i, piece));
+  for (std::size_t i = 0; i < bytes.size() && !lsp.Ended(); i += piece)
+    lsp.Feed(bytes.substr(i, piece));
   if (!Framed(out)) std::abort();
   return 0;
 }

@@ -35,7 +35,8 @@ std::string Framed(std::string_view body) {
 std::vector<std::string> Read(std::string_view stream, std::size_t piece, bool* inFrame = nullptr) {
   server::MessageReader reader(64, 128);
   std::vector<Frame> frames;
-  for (std::size_t i = 0; i < stream.size(); i += piece) reader.Feed(stream.substr(i, piece), frames);
+  for (std::size_t i = 0; i < stream.size(); i += piece)
+    reader.Feed(stream.substr(i, piece), frames);
   if (inFrame != nullptr) *inFrame = reader.InFrame();
   std::vector<std::string> shown;
   for (const Frame& f : frames) shown.push_back(f.kind == Frame::Kind::kBody ? "B:" + f.text : "X");
@@ -58,9 +59,11 @@ TEST(MessageReader, FramesWholeAndInEveryPiece) {
       {"no length", "Content-Type: x\r\n\r\n" + Framed("a"), {"X", "B:a"}},
       {"a length that is no number", "Content-Length: 1x\r\n\r\n{}" + Framed("a"), {"X", "B:a"}},
       {"a negative length", "Content-Length: -1\r\n\r\n" + Framed("a"), {"X", "B:a"}},
-      {"a length beyond any size", "Content-Length: 99999999999999999999999\r\n\r\n" + Framed("a"),
+      {"a length beyond any size",
+       "Content-Length: 99999999999999999999999\r\n\r\n" + Framed("a"),
        {"X", "B:a"}},
-      {"two lengths that differ", "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab" + Framed("a"),
+      {"two lengths that differ",
+       "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab" + Framed("a"),
        {"X", "B:a"}},
       {"a body larger than taken, passed over", Framed(big) + Framed("a"), {"X", "B:a"}},
       {"a header larger than taken", std::string(200, 'h') + "\r\n" + Framed("a"), {"X", "B:a"}},
@@ -94,7 +97,9 @@ TEST(MessageReader, KnowsWhenTheInputStopsInsideAFrame) {
 
 TEST(TextPositions, OffsetsAndPositionsInBothEncodings) {
   // "Ä" is 2 bytes and one UTF-16 unit, the clef 4 bytes and two units.
-  const std::string text = "a\xC3\x84\xF0\x9D\x84\x9E" "b\r\nx\ry\n";
+  const std::string text =
+      "a\xC3\x84\xF0\x9D\x84\x9E"
+      "b\r\nx\ry\n";
   const server::LineIndex lines(text);
   ASSERT_EQ(lines.Lines(), 4u);
   using E = server::PositionEncoding;
@@ -121,7 +126,8 @@ TEST(TextPositions, OffsetsAndPositionsInBothEncodings) {
   }
   for (std::size_t offset : {0u, 1u, 3u, 7u, 8u, 11u, 12u, 13u}) {
     for (E e : {E::kUtf16, E::kUtf8}) {
-      EXPECT_EQ(server::OffsetOf(text, lines, server::PositionOf(text, lines, offset, e), e), offset)
+      EXPECT_EQ(server::OffsetOf(text, lines, server::PositionOf(text, lines, offset, e), e),
+                offset)
           << offset;
     }
   }
@@ -137,7 +143,9 @@ TEST(DocumentStore, IncrementalChangesInOrder) {
       {server::Position{2, 0}, server::Position{2, 0}, "\xC3\xA4"},
   };
   ASSERT_TRUE(store.Change(uri, 2, changes, server::PositionEncoding::kUtf16));
-  EXPECT_EQ(store.Find(uri)->text, "\xF0\x9D\x84\x9E{MAX=1}\nVAR\r\n\xC3\xA4" "END_VAR\n");
+  EXPECT_EQ(store.Find(uri)->text,
+            "\xF0\x9D\x84\x9E{MAX=1}\nVAR\r\n\xC3\xA4"
+            "END_VAR\n");
   EXPECT_EQ(store.Find(uri)->version, 2);
   std::vector<server::TextChange> whole = {{{}, {}, "x"}};
   ASSERT_TRUE(store.Change(uri, 3, whole, server::PositionEncoding::kUtf8));
@@ -169,7 +177,8 @@ std::string FileBytes(const std::string& path) {
 }
 
 // What the command line's library finds in the same bytes: "line:rule" each.
-std::vector<std::string> CommandLineFindings(std::string_view bytes, const codepages::CodePage& cp) {
+std::vector<std::string> CommandLineFindings(std::string_view bytes,
+                                             const codepages::CodePage& cp) {
   lint::LintContext context;
   context.check = [&cp](const char* text, int32_t* count, PragmaMessage* records) {
     return plchook::pragma::CheckPragmaFolded(text, count, records, cp.fold);
@@ -186,12 +195,14 @@ std::vector<std::string> CommandLineFindings(std::string_view bytes, const codep
   lint::LintSource("a.st", bytes, context, result);
   std::vector<std::string> shown;
   for (const lint::Finding& f : result.findings) {
-    if (!f.suppressed) shown.push_back(std::to_string(f.line) + ":" + std::string(lint::Rules()[f.rule].id));
+    if (!f.suppressed)
+      shown.push_back(std::to_string(f.line) + ":" + std::string(lint::Rules()[f.rule].id));
   }
   return shown;
 }
 
-std::vector<std::string> EditorFindings(const server::DocumentLinter& linter, std::string_view text) {
+std::vector<std::string> EditorFindings(const server::DocumentLinter& linter,
+                                        std::string_view text) {
   const server::LineIndex lines(text);
   std::vector<std::string> shown;
   for (const server::TextFinding& f : linter.Lint("a.st", text)) {
@@ -207,11 +218,13 @@ TEST(DocumentLint, TheCommandLinesFindingsForTheSameBytes) {
     std::string bytes;
   } cases[] = {
       {1252, FileBytes(PLCHOOK_EXAMPLES "/parameters.st")},
-      {1252, "(* \xC4\xE9\x80 *) a : INT; {MIN=5 MAX=1}\n"
-             "b : INT; {value=x} (* plchook-lint: ignore value-syntax *)\n"
-             "c : INT; {subindex=1 parameter list} 'open\n"},
-      {932, "(* \x83\x65\x83\x58\x83\x67 *) a : INT; {MIN=5 MAX=1}\n"
-            "\x88\xa4 {MAX=\x83\x73}\n"},
+      {1252,
+       "(* \xC4\xE9\x80 *) a : INT; {MIN=5 MAX=1}\n"
+       "b : INT; {value=x} (* plchook-lint: ignore value-syntax *)\n"
+       "c : INT; {subindex=1 parameter list} 'open\n"},
+      {932,
+       "(* \x83\x65\x83\x58\x83\x67 *) a : INT; {MIN=5 MAX=1}\n"
+       "\x88\xa4 {MAX=\x83\x73}\n"},
   };
   for (const auto& c : cases) {
     const codepages::CodePage& cp = *codepages::Find(c.codePage);
@@ -272,17 +285,22 @@ TEST(DocumentLint, SuppressionFixesLeaveTheirFindingOut) {
     std::string rule;
   } cases[] = {
       {"a pragma on its line", "  a : INT; {MIN=5 MAX=1}\r\n", "external-range-empty"},
-      {"a pragma over lines", "a : INT; {MIN=5\n MAX=1\n value=9} b : INT;\n", "init-value-outside-range"},
+      {"a pragma over lines", "a : INT; {MIN=5\n MAX=1\n value=9} b : INT;\n",
+       "init-value-outside-range"},
       {"a comment there already", "{MIN=x value=y} (* plchook-lint: ignore value-syntax *)\n",
        "minextern-syntax"},
       {"a comment alone above", "// plchook-lint: ignore value-syntax\n{MIN=x value=y}\n",
        "minextern-syntax"},
       {"after non-ASCII", "\xC3\xA4\xC3\xB6 {MIN=x}\n", "minextern-syntax"},
+      {"CR LF, after non-ASCII",
+       "VAR\r\n  n\xC3\xA4\xC3\x9F : INT; {MIN=0 MAX=100 value=150}\r\nEND_VAR\r\n",
+       "init-value-outside-range"},
   };
   for (const auto& c : cases) {
     const std::vector<server::TextFinding> before = linter.Lint("a.st", c.text);
-    const auto finding = std::find_if(before.begin(), before.end(),
-                                      [&](const server::TextFinding& f) { return f.rule == c.rule; });
+    const auto finding =
+        std::find_if(before.begin(), before.end(),
+                     [&](const server::TextFinding& f) { return f.rule == c.rule; });
     ASSERT_NE(finding, before.end()) << c.what;
     const auto fixes = linter.SuppressionFixes("a.st", c.text, finding->begin, c.rule);
     ASSERT_FALSE(fixes.empty()) << c.what;
@@ -302,11 +320,10 @@ TEST(DocumentLint, KeysUnderAnOffset) {
     std::size_t offset;
     const char* key;  // null: none
   } cases[] = {
-      {7, nullptr},          // in a comment
-      {17, "MIN="},          // any letter case
-      {27, "value='"},       // the longest key there
-      {40, "SelectText=\""},
-      {0, nullptr},
+      {7, nullptr},     // in a comment
+      {17, "MIN="},     // any letter case
+      {27, "value='"},  // the longest key there
+      {40, "SelectText=\""}, {0, nullptr},
   };
   for (const auto& c : cases) {
     const auto key = linter.KeyUnder(text, c.offset);

@@ -261,28 +261,38 @@ json Server::State::CodeActions(const json& params) const {
   json actions = json::array();
   const Document* d = documents.Find(uri);
   if (d == nullptr) return actions;
-  // The diagnostics the client names; without them, the findings the range touches.
+  // The diagnostics the client names; without any of ours, the findings on the range's lines.
   std::vector<std::pair<std::size_t, std::string>> wanted;
   const json* context = Member(params, "context");
   const json* given = context != nullptr ? Member(*context, "diagnostics") : nullptr;
-  if (given != nullptr && given->is_array() && !given->empty()) {
+  // Each is taken as the finding of its rule on its line: a client may send back a range it
+  // counted in other units than it was given.
+  const std::vector<TextFinding> findings = linter.Lint(PathOfUri(uri), d->text);
+  const auto lineOf = [&](const TextFinding& f) { return d->lines.LineOf(f.begin); };
+  if (given != nullptr && given->is_array()) {
     for (const json& diagnostic : *given) {
       const json* source = Member(diagnostic, "source");
       const json* code = Member(diagnostic, "code");
-      if (source == nullptr || *source != kSource || code == nullptr || !code->is_string())
+      if ((source != nullptr && *source != kSource) || code == nullptr || !code->is_string()) {
         continue;
-      wanted.emplace_back(Offset(*d, diagnostic.at("range").at("start")), code->get<std::string>());
-    }
-  } else {
-    const std::size_t from = Offset(*d, params.at("range").at("start"));
-    const std::size_t to = Offset(*d, params.at("range").at("end"));
-    const std::size_t line = d->lines.LineOf(from), lastLine = d->lines.LineOf(to);
-    for (const TextFinding& f : linter.Lint(PathOfUri(uri), d->text)) {
-      const std::size_t fLine = d->lines.LineOf(f.begin);
-      if (!f.rule.empty() && fLine >= line && fLine <= lastLine)
-        wanted.emplace_back(f.begin, f.rule);
+      }
+      const std::size_t line = diagnostic.at("range").at("start").at("line").get<std::size_t>();
+      for (const TextFinding& f : findings) {
+        if (f.rule == *code && lineOf(f) == line) wanted.emplace_back(f.begin, f.rule);
+      }
     }
   }
+  if (wanted.empty()) {
+    const std::size_t line = params.at("range").at("start").at("line").get<std::size_t>();
+    const std::size_t lastLine = params.at("range").at("end").at("line").get<std::size_t>();
+    for (const TextFinding& f : findings) {
+      if (!f.rule.empty() && lineOf(f) >= line && lineOf(f) <= lastLine) {
+        wanted.emplace_back(f.begin, f.rule);
+      }
+    }
+  }
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
   const std::string path = PathOfUri(uri);
   for (const auto& [begin, rule] : wanted) {
     for (const DocumentLinter::Fix& fix : linter.SuppressionFixes(path, d->text, begin, rule)) {

@@ -23,14 +23,14 @@ constexpr std::string_view kDefaultFormat = "text";
 
 // In the order the help and the error list them; each is found by its name.
 constexpr ReportFormat kFormats[] = {
-    {"text", "FILE:LINE:COL: error: MESSAGE [code N] and a summary", NewTextWriter,
-     TextRuleList, false, ColumnUnit::kBytes},
+    {"text", "FILE:LINE:COL: error: MESSAGE [code N] and a summary", NewTextWriter, TextRuleList,
+     false, ColumnUnit::kBytes},
     {"json", "one object with a rule id per finding", NewJsonWriter, JsonRuleList, true,
      ColumnUnit::kBytes},
     {"sarif", "SARIF 2.1.0 for code scanning", NewSarifWriter, SarifRuleList, false,
      ColumnUnit::kUtf16CodeUnits},
-    {"github", "workflow commands (::error file=...::...)", NewGithubWriter, GithubRuleList,
-     false, ColumnUnit::kUtf16CodeUnits},
+    {"github", "workflow commands (::error file=...::...)", NewGithubWriter, GithubRuleList, false,
+     ColumnUnit::kUtf16CodeUnits},
 };
 
 constexpr bool Unique(std::size_t i = 0, std::size_t j = 1) {
@@ -100,7 +100,8 @@ std::string ColumnUnits() {
     for (const ReportFormat& format : kFormats) {
       if (format.columns == unit) names.push_back(format.name);
     }
-    if (!names.empty()) groups.push_back(std::string(UnitWords(unit)) + " in " + Listed(names, " and "));
+    if (!names.empty())
+      groups.push_back(std::string(UnitWords(unit)) + " in " + Listed(names, " and "));
   }
   return Listed(std::vector<std::string_view>(groups.begin(), groups.end()), ", ");
 }

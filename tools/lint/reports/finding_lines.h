@@ -91,9 +91,10 @@ class FindingLines final : public PartWriter {
       line_.Number(f.line);
       line_.Text(Shape::kBeforeColumn);
       line_.Number(Shape::Column(f));
-      line_.Text(messages_.Get(
-          f.rule, f.code, part.Message(f),
-          [&](std::string_view m, std::int32_t code) { return Shape::Tail(f.rule, toUtf8_(m), code); }));
+      line_.Text(messages_.Get(f.rule, f.code, part.Message(f),
+                               [&](std::string_view m, std::int32_t code) {
+                                 return Shape::Tail(f.rule, toUtf8_(m), code);
+                               }));
       line_.AppendTo(out);
       piece();
     }

@@ -68,8 +68,7 @@ class JsonWriter final : public ReportWriter {
 
 }  // namespace
 
-std::unique_ptr<ReportWriter> NewJsonWriter(ReportOut& out, const ToUtf8& toUtf8,
-                                            const ToolInfo&) {
+std::unique_ptr<ReportWriter> NewJsonWriter(ReportOut& out, const ToUtf8& toUtf8, const ToolInfo&) {
   return std::make_unique<JsonWriter>(out, toUtf8);
 }
 

@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "finding_lines.h"
+#include "pragma/rules.h"
 #include "report_escapes.h"
 #include "report_words.h"
-#include "pragma/rules.h"
 
 namespace plchook::lint {
 namespace {
@@ -35,8 +35,7 @@ class TextWriter final : public LineWriter<FindingLines<TextShape>> {
 
 }  // namespace
 
-std::unique_ptr<ReportWriter> NewTextWriter(ReportOut& out, const ToUtf8& toUtf8,
-                                            const ToolInfo&) {
+std::unique_ptr<ReportWriter> NewTextWriter(ReportOut& out, const ToUtf8& toUtf8, const ToolInfo&) {
   return std::make_unique<TextWriter>(out, toUtf8);
 }
 
