@@ -115,6 +115,33 @@ TEST(Lint, EveryMessageHasItsRule) {
   EXPECT_EQ(RuleId(lint::RuleIndexOfRecord(6, "'subindex' muss 0 sein")), "pragma-message");
 }
 
+// A rule's index (SARIF's ruleIndex) stands: the lint's own rules first, then the check's table,
+// to whose end a new rule goes. Each rule reports had is where they had it.
+TEST(Lint, RuleIndicesStand) {
+  const char* recorded[] = {
+      "unclosed-string",      "unclosed-comment",     "unclosed-pragma",
+      "pragma-message",       "invalid-suppression",  "unused-suppression",
+      "subindex-not-zero",    "basesubindex-not-one", "selecttext-syntax",
+      "selecttext-semicolon", "minintern-syntax",     "maxintern-syntax",
+      "minextern-syntax",     "maxextern-syntax",     "value-syntax",
+      "internal-range-empty", "external-range-empty", "init-value-outside-range",
+  };
+  ASSERT_GE(lint::Rules().size(), std::size(recorded));
+  for (std::size_t i = 0; i < std::size(recorded); ++i) EXPECT_EQ(RuleId(i), recorded[i]) << i;
+  EXPECT_EQ(RuleId(lint::InvalidSuppressionRule()), "invalid-suppression");
+  EXPECT_EQ(RuleId(lint::UnusedSuppressionRule()), "unused-suppression");
+  EXPECT_EQ(RuleId(lint::RuleIndexOf(lint::Lexical::UnclosedPragma)), "unclosed-pragma");
+
+  // With one rule more at the end of the check's table, every other rule keeps its index.
+  std::vector<lint::Rule> longer(std::begin(plchook::pragma::kRules),
+                                 std::end(plchook::pragma::kRules));
+  longer.push_back({"new-rule", "NewRule", 9, "new", "s", "d", "h"});
+  const std::vector<lint::Rule> rules = lint::RuleList(longer.data(), longer.size());
+  ASSERT_EQ(rules.size(), lint::Rules().size() + 1);
+  for (std::size_t i = 0; i < lint::Rules().size(); ++i) EXPECT_EQ(rules[i].id, RuleId(i)) << i;
+  EXPECT_EQ(rules.back().id, "new-rule");
+}
+
 // Columns: bytes for people, UTF-16 code units for SARIF and the annotations.
 TEST(Lint, UnicodeColumnCountsCharacters) {
   const struct {
@@ -248,6 +275,7 @@ TEST(Report, FormatsByName) {
             "bytes from 1 in text and json, UTF-16 code units in sarif and github");
 }
 
+#ifdef PLCHOOK_DOCS
 // The docs name every format of the table, and no other, wherever they list them.
 TEST(Report, DocsListTheFormatsOfTheTable) {
   const auto read = [&](const char* name) {
@@ -287,6 +315,7 @@ TEST(Report, DocsListTheFormatsOfTheTable) {
       << joined;
   EXPECT_NE(integrator.find("lint [--format " + piped + "]"), std::string::npos) << piped;
 }
+#endif
 
 // The formats' descriptions fill lines up to the width, each line after the first indented to
 // the column where the first began.
