@@ -6,6 +6,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "baseline.h"
 #include "pragma/rules.h"
 #include "report_escapes.h"
 #include "utf8.h"
@@ -88,17 +89,9 @@ static_assert(kUnclosedString == static_cast<std::size_t>(Lexical::UnclosedStrin
 constexpr std::size_t kCheckRulesBegin = kOwnRuleCount;
 static_assert(kCheckRulesBegin + pragma::kRuleCount <= 0xFFFF, "a rule index fits a Finding");
 
-constexpr std::uint64_t kFnvBasis = 14695981039346656037ull;
-constexpr std::uint64_t kFnvPrime = 1099511628211ull;
-
 constexpr std::string_view kSuppressionMark = "plchook-lint:";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// A pragma text's fingerprint: its hash and which occurrence of that text in the file it is.
-std::uint64_t Fingerprint(std::uint64_t hash, std::uint32_t occurrence) {
-  return (hash ^ occurrence) * kFnvPrime;
-}
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -253,12 +246,13 @@ struct Collected {
   std::vector<Span> spans;
   // For fingerprints: how often the scan met each pragma text (by hash), and which of them each
   // finding's pragma was; a stretch's are counted on from those of the stretches before it.
+  // So for version 1's fingerprints, when asked, in the second of each.
   struct Counted {
     std::size_t part, index;
-    std::uint64_t hash;
-    std::uint32_t occurrence;
+    std::uint64_t hash, hash1;
+    std::uint32_t occurrence, occurrence1;
   };
-  std::unordered_map<std::uint64_t, std::uint32_t> occurrences;
+  std::unordered_map<std::uint64_t, std::uint32_t> occurrences, occurrences1;
   std::vector<Counted> counted;
 
   // The part the next findings go to; a pragma's all go to one.
@@ -339,7 +333,7 @@ class Checker final : public ScanVisitor {
   void Pragma(const SourcePragma& pragma) override {
     LintResult& part = c_.NextPart();
     ++part.pragmas;
-    const TextPrint print = choices_.fingerprints ? PrintOf(pragma.text) : TextPrint{};
+    const TextPrint print = PrintOf(pragma.text);
     const std::size_t before = part.findings.size();
     const int32_t count = Check(pragma.text);
     const std::size_t column = count > 0 ? UnicodeColumn(pragma.at) : 0;
@@ -351,34 +345,41 @@ class Checker final : public ScanVisitor {
         lint::Finding& f =
             part.findings.emplace_back(FindingAt(pragma.at.line, pragma.at.column, column, rule));
         f.fingerprint = print.fingerprint;
+        f.version1Fingerprint = static_cast<std::uint32_t>(print.fingerprint1);
         f.code = record.code;
         Hold(f, part.texts, text, rule == kPragmaMessage);
       }
       Wipe(record, text.whole.size());
     }
-    if (choices_.fingerprints) {
+    if (choices_.fingerprints || choices_.version1Fingerprints) {
       for (std::size_t i = before; i < part.findings.size(); ++i) {
-        c_.counted.push_back({c_.parts.size() - 1, i, print.hash, print.occurrence});
+        c_.counted.push_back(
+            {c_.parts.size() - 1, i, print.hash, print.hash1, print.occurrence, print.occurrence1});
       }
     }
     if (part.findings.size() > before) NoteSpan(pragma, part.findings.size(), before);
   }
 
  private:
-  // A pragma text's hash, which occurrence of that text in the scan it is, and both together.
+  // A pragma text's hash, which occurrence of that text in the scan it is, and both together;
+  // the same as version 1 made them, when asked.
   struct TextPrint {
-    std::uint64_t hash = kFnvBasis;
-    std::uint32_t occurrence = 0;
-    std::uint64_t fingerprint = 0;
+    std::uint64_t hash = 0, hash1 = 0;
+    std::uint32_t occurrence = 0, occurrence1 = 0;
+    std::uint64_t fingerprint = 0, fingerprint1 = 0;
   };
   TextPrint PrintOf(std::string_view text) {
     TextPrint print;
-    // Line ends do not count: a file checked out with CR LF keeps its fingerprints.
-    for (const char c : text) {
-      if (c != '\r') print.hash = (print.hash ^ static_cast<unsigned char>(c)) * kFnvPrime;
+    if (choices_.fingerprints) {
+      print.hash = PragmaTextHash(text);
+      print.occurrence = c_.occurrences[print.hash]++;
+      print.fingerprint = PragmaFingerprint(print.hash, print.occurrence);
     }
-    print.occurrence = c_.occurrences[print.hash]++;
-    print.fingerprint = Fingerprint(print.hash, print.occurrence);
+    if (choices_.version1Fingerprints) {
+      print.hash1 = PragmaTextHashVersion1(text);
+      print.occurrence1 = c_.occurrences1[print.hash1]++;
+      print.fingerprint1 = PragmaFingerprint(print.hash1, print.occurrence1);
+    }
     return print;
   }
 
@@ -605,11 +606,20 @@ class StretchJoiner {
     }
     // Which occurrence of its text in the file each pragma is, after those of the parts before.
     for (const Collected::Counted& c : found.counted) {
-      const auto before = seen_.find(c.hash);
-      found.parts[c.part].findings[c.index].fingerprint =
-          Fingerprint(c.hash, c.occurrence + (before == seen_.end() ? 0 : before->second));
+      lint::Finding& f = found.parts[c.part].findings[c.index];
+      if (choices_.fingerprints) {
+        const auto before = seen_.find(c.hash);
+        f.fingerprint =
+            PragmaFingerprint(c.hash, c.occurrence + (before == seen_.end() ? 0 : before->second));
+      }
+      if (choices_.version1Fingerprints) {
+        const auto before = seen1_.find(c.hash1);
+        f.version1Fingerprint = static_cast<std::uint32_t>(PragmaFingerprint(
+            c.hash1, c.occurrence1 + (before == seen1_.end() ? 0 : before->second)));
+      }
     }
     for (const auto& [hash, count] : found.occurrences) seen_[hash] += count;
+    for (const auto& [hash, count] : found.occurrences1) seen1_[hash] += count;
     for (std::size_t i = 0; i < found.parts.size(); ++i) {
       LintResult& part = found.parts[i];
       for (Finding& f : part.findings) f.line += lines;
@@ -630,8 +640,8 @@ class StretchJoiner {
   ScanPoint at_{0, 1, 0};
   std::vector<Suppression> suppressions_;
   std::vector<Span> spans_;
-  std::vector<bool> added_;                                // by part from first_
-  std::unordered_map<std::uint64_t, std::uint32_t> seen_;  // pragma texts, by hash
+  std::vector<bool> added_;                                        // by part from first_
+  std::unordered_map<std::uint64_t, std::uint32_t> seen_, seen1_;  // pragma texts, by hash
   std::vector<std::size_t>
       sizes_;  // of each part's findings before ApplySuppressions added to them
 };

@@ -65,6 +65,9 @@ struct Finding {
   std::uint16_t rule = 0;           // index into Rules()
   bool recordAfterMessage = false;  // else the message is the record's beginning
   bool suppressed = false;          // by a comment in the source: in SARIF only, marked so
+  // The low half of the fingerprint a version-1 baseline gave it, when asked: enough to know
+  // such a baseline's entries again among one file's findings of one rule.
+  std::uint32_t version1Fingerprint = 0;
 };
 
 // A file that could not be read, or not to its end.
@@ -128,9 +131,10 @@ struct Parallel {
 
 // What a run asks of each source beyond the check.
 struct LintChoices {
-  std::vector<bool> ignored;  // by index into Rules(); rules past its end are on
-  bool fingerprints = false;  // for a baseline
-  bool records = true;        // each finding's record, for reports that show it
+  std::vector<bool> ignored;          // by index into Rules(); rules past its end are on
+  bool fingerprints = false;          // for a baseline
+  bool version1Fingerprints = false;  // also those of version 1, for a baseline of that form
+  bool records = true;                // each finding's record, for reports that show it
   // With threads to lend, a source is scanned in stretches of at least this many bytes at once
   // (the check must allow it); its findings are those of one scan.
   const Parallel* parallel = nullptr;

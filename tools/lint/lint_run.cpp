@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "baseline.h"
+#include "baseline_index.h"
 #include "options.h"
 #include "pragma/rules.h"
 
@@ -200,71 +201,6 @@ std::string MarkRules(const std::string& option, const std::string& list,
   return {};
 }
 
-// The baseline's findings, each as often as it holds it, found by file and fingerprint: a baseline
-// of many costs a finding no more than one of few.
-class Known {
- public:
-  void Load(std::vector<BaselineEntry> entries) {
-    entries_ = std::move(entries);
-    met_.assign(entries_.size(), false);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      // Another spelling of a fingerprint is no finding's: that entry stays unmet.
-      std::uint64_t value = 0;
-      if (Value(entries_[i].fingerprint, value)) byFile_[entries_[i].file].emplace(value, i);
-    }
-    read_ = true;
-  }
-  bool Read() const { return read_; }
-
-  using FileEntries = std::unordered_multimap<std::uint64_t, std::size_t>;
-  // The entries of one file, or null.
-  const FileEntries* Of(const std::string& file) const {
-    const auto found = byFile_.find(file);
-    return found == byFile_.end() ? nullptr : &found->second;
-  }
-  // Meets an entry of `rule` with this fingerprint that was not met yet; false when none is left.
-  bool Meet(const FileEntries* entries, std::uint64_t fingerprint, std::string_view rule) {
-    if (entries == nullptr) return false;
-    const auto [begin, end] = entries->equal_range(fingerprint);
-    for (auto e = begin; e != end; ++e) {
-      if (!met_[e->second] && entries_[e->second].rule == rule) {
-        met_[e->second] = true;
-        return true;
-      }
-    }
-    return false;
-  }
-  // Those the run did not meet, file and rule id, sorted.
-  std::vector<std::pair<std::string, std::string>> Unmet() const {
-    std::vector<const BaselineEntry*> unmet;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      if (!met_[i]) unmet.push_back(&entries_[i]);
-    }
-    std::sort(unmet.begin(), unmet.end(),
-              [](const BaselineEntry* a, const BaselineEntry* b) { return *a < *b; });
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const BaselineEntry* entry : unmet) out.emplace_back(entry->file, entry->rule);
-    return out;
-  }
-
- private:
-  // 16 lower-case hex digits, as BaselineFingerprint writes them.
-  static bool Value(std::string_view hex, std::uint64_t& value) {
-    if (hex.size() != 16) return false;
-    for (const char c : hex) {
-      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-      if (digit < 0) return false;
-      value = value << 4 | static_cast<std::uint64_t>(digit);
-    }
-    return true;
-  }
-
-  std::vector<BaselineEntry> entries_;
-  std::vector<bool> met_;
-  std::unordered_map<std::string, FileEntries> byFile_;
-  bool read_ = false;
-};
-
 // The run's threads. Each takes the next item, in order, and leaves its parts in the item's slot,
 // from which one thread hands them on in that order. So that memory stays flat they take no
 // new item while the parts not yet handed on hold much, or are many items ahead; a window of
@@ -426,10 +362,11 @@ const char kLintOptionsHelp[] =
     "  --ignore RULES     make no findings of these rules\n"
     "  --list-rules       every rule id with its summary, in the words of --format, and exit\n"
     "  --baseline FILE    leave out the findings FILE holds (known) and report the new ones;\n"
-    "                     its entries no longer met are counted and named as fixed\n"
+    "                     its entries of files read but not met are counted and named as fixed\n"
     "  --write-baseline FILE\n"
     "                     write the run's findings to FILE, to commit; they are known for\n"
-    "                     this run; with --baseline, only the known ones still met (it shrinks)\n"
+    "                     this run; with --baseline, only the known ones still met (it shrinks);\n"
+    "                     the entries of files the run did not read are kept\n"
     "A comment 'plchook-lint: ignore RULE[,RULE...]' on a pragma's line, or alone on the line\n"
     "above it, suppresses its findings of those rules; one that names an unknown rule or\n"
     "suppresses nothing is a finding. Lexical findings are neither suppressed nor baselined.\n";
@@ -507,52 +444,25 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
       }
     }
   }
-  Known known;
-  if (!args.baseline.empty()) {
-    SourceText text;
-    std::string reason;
-    std::vector<BaselineEntry> entries;
-    if (!files.Read(args.baseline, text, reason)) {
-      reason = "cannot read the baseline " + DisplayName(args.baseline) + ": " + reason;
-    } else if (reason = ReadBaseline(text.View(), entries); !reason.empty()) {
-      reason = DisplayName(args.baseline) + " is no baseline: " + reason;
-    }
-    if (!text.Release() && reason.empty()) {
-      reason = "cannot read the baseline " + DisplayName(args.baseline) +
-               ": it was cut short while it was read";
-    }
-    if (!reason.empty()) {
-      complain(reason);
-      totals.errors.push_back({args.baseline, reason});
-      totals.refused = true;
-      return totals;
-    }
-    known.Load(std::move(entries));
+  BaselineIndex known;
+  if (const std::string reason = known.Load(args, files); !reason.empty()) {
+    complain(reason);
+    totals.errors.push_back({args.baseline.empty() ? args.writeBaseline : args.baseline, reason});
+    totals.refused = true;
+    return totals;
   }
   const bool writing = !args.writeBaseline.empty();
-  totals.baselined = known.Read() || writing;
-  std::vector<BaselineEntry> written;
-  const LintChoices choices{args.ignored, totals.baselined, records};
+  totals.baselined = known.Active();
+  LintChoices choices{args.ignored, totals.baselined, records};
+  choices.version1Fingerprints = known.Version1();
   // Each part goes on in the run's order, without the findings the baseline knows: the report
   // never sees them.
-  const auto takePart = [&](const Item& item, LintResult& part) {
+  const auto takePart = [&](const std::string& name, LintResult& part) {
     for (const FileError& error : part.errors) complain(error.reason);
     if (totals.baselined && !part.findings.empty()) {
-      const std::string file = item.path == "-" ? "<stdin>" : BaselinePath(item.root, item.path);
-      const Known::FileEntries* entries = known.Of(file);
       const auto kept =
           std::remove_if(part.findings.begin(), part.findings.end(), [&](const Finding& f) {
-            if (f.suppressed || IsOwnRule(f.rule)) return false;
-            const std::string_view rule = Rules()[f.rule].id;
-            const bool isKnown =
-                !known.Read() ||
-                known.Meet(entries, BaselineFingerprintValue(f.fingerprint, rule), rule);
-            // Against a baseline, the one written is that one without what is fixed: it shrinks.
-            if (writing && isKnown) {
-              written.push_back(
-                  {file, std::string(rule), BaselineFingerprint(f.fingerprint, rule)});
-            }
-            return isKnown;
+            return !f.suppressed && !IsOwnRule(f.rule) && known.Know(name, f);
           });
       totals.known += static_cast<std::size_t>(part.findings.end() - kept);
       part.findings.erase(kept, part.findings.end());
@@ -561,10 +471,13 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
     report.Add(part);
   };
   const auto take = [&](const Item& item, Parts& parts) {
+    const std::string name = totals.baselined ? known.NameOf(item.path) : std::string();
+    bool whole = item.error.empty();
     for (std::size_t i = 0; i < parts.results.size(); ++i) {
       LintResult& part = parts.results[i];
+      whole = whole && part.errors.empty();
       if (parts.written.empty()) {
-        takePart(item, part);
+        takePart(name, part);
       } else {
         for (const FileError& error : part.errors) complain(error.reason);
         totals.Count(part);
@@ -573,14 +486,13 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
       }
       part = LintResult();  // each part's memory goes back as soon as it has been written
     }
+    if (whole && totals.baselined) known.Read(name);
   };
   // What the baseline held that the run did not meet, and the baseline the run writes.
   const auto finish = [&]() {
-    totals.fixed = known.Unmet();
+    totals.fixed = known.Fixed();
     if (!writing) return;
-    std::string reason;
-    if (!files.Write(args.writeBaseline, WriteBaseline(std::move(written)), reason)) {
-      reason = "cannot write the baseline " + DisplayName(args.writeBaseline) + ": " + reason;
+    if (const std::string reason = known.Write(files); !reason.empty()) {
       complain(reason);
       totals.errors.push_back({args.writeBaseline, reason});
     }
