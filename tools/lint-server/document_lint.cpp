@@ -164,7 +164,9 @@ std::vector<TextFinding> DocumentLinter::Lint(std::string_view path, std::string
   // The baseline's entries of this file, each known once.
   std::map<std::pair<std::string_view, std::string>, std::size_t> known;
   const std::string baselinePath =
-      settings_.baseline.empty() ? std::string() : lint::BaselinePath(settings_.baselineRoot, path);
+      settings_.baseline.empty()
+          ? std::string()
+          : lint::RelativePlace(settings_.baselineFolder, lint::BaselinePlace(path));
   for (const lint::BaselineEntry& entry : settings_.baseline) {
     if (entry.file == baselinePath) ++known[{entry.rule, entry.fingerprint}];
   }

@@ -17,9 +17,9 @@ struct LintSettings {
   unsigned codePage = 1252;
   bool nestedComments = false;
   std::vector<std::string> select, ignore;  // rule ids
-  // The baseline's entries, and the folder its paths are relative to, '/'-separated.
+  // The baseline's entries, and the place (BaselinePlace) of the folder they are relative to.
   std::vector<lint::BaselineEntry> baseline;
-  std::string baselineRoot;
+  std::string baselineFolder;
 };
 
 // A finding in an editor's text, by UTF-8 offsets of the text.

@@ -146,15 +146,29 @@ struct Server::State {
       std::string bytes, why;
       if (!host.readFile(path, bytes, why)) {
         ShowError("cannot read the baseline " + path + ": " + why);
-      } else if (const std::string wrong = lint::ReadBaseline(bytes, settings.baseline);
-                 !wrong.empty()) {
+      } else if (long version = 0; !ReadBaselineOf(path, bytes, version, settings)) {
         settings.baseline.clear();
-        ShowError(path + " is no baseline: " + wrong);
-      } else {
-        settings.baselineRoot = ParentFolder(path);
       }
     }
     if (const std::string wrong = linter.Configure(settings); !wrong.empty()) ShowError(wrong);
+  }
+
+  // The baseline's entries; false, told to the client, when it is none or of the first form,
+  // whose names are relative to a folder a run was given, which no editor knows.
+  bool ReadBaselineOf(const std::string& path, const std::string& bytes, long& version,
+                      LintSettings& settings) {
+    if (const std::string wrong = lint::ReadBaseline(bytes, settings.baseline, version);
+        !wrong.empty()) {
+      ShowError(path + " is no baseline: " + wrong);
+      return false;
+    }
+    if (version < lint::kBaselineVersion) {
+      ShowError(path + " is a baseline of version " + std::to_string(version) +
+                ": write it again with this plchook-lint to use it here");
+      return false;
+    }
+    settings.baselineFolder = lint::FolderOfPlace(lint::BaselinePlace(path));
+    return true;
   }
 
   json Range(const Document& d, std::size_t begin, std::size_t end) const {
