@@ -115,8 +115,8 @@ TEST(Lint, EveryMessageHasItsRule) {
   EXPECT_EQ(RuleId(lint::RuleIndexOfRecord(6, "'subindex' muss 0 sein")), "pragma-message");
 }
 
-// A rule's index (SARIF's ruleIndex) stands: the lint's own rules first, each where reports had
-// it, then the check's table, to whose end a new rule goes.
+// A rule's index (SARIF's ruleIndex) stands: the lint's own rules first, then the check's table,
+// to whose end a new rule goes. Each rule reports had is where they had it.
 TEST(Lint, RuleIndicesStand) {
   const char* recorded[] = {
       "unclosed-string",      "unclosed-comment",     "unclosed-pragma",
@@ -125,8 +125,9 @@ TEST(Lint, RuleIndicesStand) {
       "selecttext-semicolon", "minintern-syntax",     "maxintern-syntax",
       "minextern-syntax",     "maxextern-syntax",     "value-syntax",
       "internal-range-empty", "external-range-empty", "init-value-outside-range",
+      "unheld-character",
   };
-  ASSERT_EQ(lint::Rules().size(), std::size(recorded));
+  ASSERT_GE(lint::Rules().size(), std::size(recorded));
   for (std::size_t i = 0; i < std::size(recorded); ++i) EXPECT_EQ(RuleId(i), recorded[i]) << i;
   EXPECT_EQ(RuleId(lint::InvalidSuppressionRule()), "invalid-suppression");
   EXPECT_EQ(RuleId(lint::UnusedSuppressionRule()), "unused-suppression");

@@ -30,7 +30,8 @@ const char kUsage[] =
     "usage: plchook-lint [--codepage N] [--format FORMAT] [--output FILE] [--nested-comments]\n"
     "                    [--extensions LIST] [--jobs N] [--select RULES] [--ignore RULES]\n"
     "                    [--baseline FILE] [--write-baseline FILE] PATH...\n"
-    "       plchook-lint --list-rules [--format FORMAT]";
+    "       plchook-lint --list-rules [--format FORMAT]\n"
+    "       plchook-lint server   (a language server for editors, on standard input and output)";
 
 void Complain(const std::string& text) { WriteStandardError("plchook-lint: " + text); }
 
@@ -53,7 +54,7 @@ int PrintHelp() {
       "  --output FILE      write the report to FILE instead of standard output\n"
       "  --nested-comments  block comments nest, each kind within itself\n"
       "  --extensions LIST  the extensions a folder is searched for, comma-separated\n"
-      "                     (default st,il,exp,iec; any case)\n"
+      "                     (default %s; any case)\n"
       "  --jobs N           threads: files, and the stretches of a large one, linted at once\n"
       "                     (default: one a processor); the report is the same for every N\n"
       "%s"
@@ -65,13 +66,14 @@ int PrintHelp() {
       "  plchook-lint --codepage 932 --format=github src/\n"
       "  plchook-lint --write-baseline lint-baseline.json src/\n"
       "  plchook-lint --baseline lint-baseline.json --ignore value-syntax src/\n",
-      kUsage, formats.c_str(), lint::kLintOptionsHelp);
+      kUsage, formats.c_str(), lint::DefaultExtensionList().c_str(), lint::kLintOptionsHelp);
   return kExitOk;
 }
 
 }  // namespace
 
 int Main(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "server") return RunServer({args.begin() + 1, args.end()});
   for (const std::string& arg : args) {
     if (arg == "--") break;
     if (arg == "--help" || arg == "-h") return PrintHelp();
@@ -107,6 +109,9 @@ int Main(const std::vector<std::string>& args) {
   };
   context.toUtf8 = [&codePage](std::string_view text) { return codepages::ToUtf8(codePage, text); };
   context.scan.nestedComments = parsed.nestedComments;
+  const codepages::Encoder encoder(codePage);
+  parsed.codePage = {number,
+                     [&encoder](char32_t c, std::string& out) { return encoder.Append(c, out); }};
   for (unsigned lead = 0; lead < 256; ++lead) {
     if (codePage.fold.row[lead] == 0) continue;
     for (unsigned trail = 0; trail < 256; ++trail) {

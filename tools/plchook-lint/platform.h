@@ -22,6 +22,10 @@ int Main(const std::vector<std::string>& args);
 // sources cut short.
 void PreparePlatform();
 
+// `plchook-lint server ARGS`: the language server on standard input and output, where the build
+// has it; returns the exit status.
+int RunServer(const std::vector<std::string>& args);
+
 // The sources the run walks and reads, and the baseline it writes.
 lint::SourceFiles& Files();
 

@@ -60,6 +60,17 @@ bool WriteAll(HANDLE handle, std::string_view bytes, std::string& reason) {
   return true;
 }
 
+// The absolute form of `path`, "\" only, "." and ".." resolved; empty when the system has none.
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD room = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (room == 0) return {};
+  std::wstring full(room, L'\0');
+  const DWORD length = ::GetFullPathNameW(path.c_str(), room, full.data(), nullptr);
+  if (length == 0 || length >= room) return {};
+  full.resize(length);
+  return full;
+}
+
 bool Unmap(const char* data, std::size_t) {
   ::UnmapViewOfFile(data);
   return true;
@@ -71,12 +82,8 @@ std::wstring WidePath(const std::string& path) {
   std::wstring wide = Utf8ToWide(path);
   // Below MAX_PATH less the room a folder keeps for a file's name, the plain form serves.
   if (wide.size() < MAX_PATH - 12 || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
-  const DWORD room = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (room == 0) return wide;
-  std::wstring full(room, L'\0');
-  const DWORD length = ::GetFullPathNameW(wide.c_str(), room, full.data(), nullptr);
-  if (length == 0 || length >= room) return wide;
-  full.resize(length);  // absolute, "\" only, "." and ".." resolved: as \\?\ wants it
+  const std::wstring full = FullPath(wide);  // as \\?\ wants it
+  if (full.empty()) return wide;
   if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
 }
@@ -192,6 +199,11 @@ bool WindowsFiles::Read(const std::string& path, lint::SourceText& content, std:
   whole += more;
   content.Buffer().swap(whole);
   return true;
+}
+
+std::string WindowsFiles::Absolute(const std::string& path) {
+  const std::wstring full = FullPath(Utf8ToWide(path));
+  return full.empty() ? path : WideToUtf8(full);
 }
 
 bool WindowsFiles::Write(const std::string& path, std::string_view bytes, std::string& reason) {

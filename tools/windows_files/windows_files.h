@@ -26,6 +26,8 @@ class WindowsFiles final : public lint::SourceFiles {
   std::string Identity(const std::string& path) override;
   bool Read(const std::string& path, lint::SourceText& content, std::string& reason) override;
   bool Write(const std::string& path, std::string_view bytes, std::string& reason) override;
+  // GetFullPathNameW's: from the drive or share, "\" only, "." and ".." resolved.
+  std::string Absolute(const std::string& path) override;
 };
 
 // A file made whole or not at all: its bytes go to a new file beside it, which Commit flushes and
