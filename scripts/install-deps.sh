@@ -76,6 +76,7 @@ npm_tree() {
 }
 root="$(cd "$(dirname "$0")/.." && pwd)"
 npm_tree lsp-tests tests/lint-server
+npm_tree vscode-extension editors/vscode
 
 # Wine takes the ANSI code page from the locale: the pragma tests also run under ja_JP.UTF-8, which
 # gives code page 932.
