@@ -18,10 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "message_reader.h"
 
@@ -188,12 +187,15 @@ int main(int argc, char** argv) {
   lsp.Send({{"jsonrpc", "2.0"},
             {"id", 1},
             {"method", "initialize"},
-            {"params", {{"capabilities", {{"textDocument", {{"publishDiagnostics", json::object()}}}}}}}});
+            {"params",
+             {{"capabilities", {{"textDocument", {{"publishDiagnostics", json::object()}}}}}}}});
   lsp.Next();
   const std::string uri = "file://" + file;
   lsp.Send({{"jsonrpc", "2.0"},
             {"method", "textDocument/didOpen"},
-            {"params", {{"textDocument", {{"uri", uri}, {"languageId", "iec-st"}, {"version", 1}, {"text", text}}}}}});
+            {"params",
+             {{"textDocument",
+               {{"uri", uri}, {"languageId", "iec-st"}, {"version", 1}, {"text", text}}}}}});
   std::string message = lsp.Diagnostics(uri, 1);
 
   // Each edit turns another pragma's value from 50 to 150 or back: findings come and go.
@@ -201,18 +203,22 @@ int main(int argc, char** argv) {
   for (int e = 0; e < edits; ++e) {
     const int pragma = 1 + (e * 7) % (kLines / kPragmaEvery - 1);
     const int line = pragma * kPragmaEvery;
-    const std::size_t column = std::string("    station_" + std::to_string(line) +
-                                           " : INT; {parameter list subindex=0 MIN=0 MAX=100 value=")
-                                   .size();
+    const std::size_t column =
+        std::string("    station_" + std::to_string(line) +
+                    " : INT; {parameter list subindex=0 MIN=0 MAX=100 value=")
+            .size();
     // Each pragma is changed once: its value is still the one it was made with.
     const bool wide = pragma % 4 == 0;
-    json change = {{"range", {{"start", {{"line", line}, {"character", column}}},
-                              {"end", {{"line", line}, {"character", column + (wide ? 3 : 2)}}}}},
+    json change = {{"range",
+                    {{"start", {{"line", line}, {"character", column}}},
+                     {"end", {{"line", line}, {"character", column + (wide ? 3 : 2)}}}}},
                    {"text", wide ? "50" : "150"}};
     const Clock::time_point start = Clock::now();
     lsp.Send({{"jsonrpc", "2.0"},
               {"method", "textDocument/didChange"},
-              {"params", {{"textDocument", {{"uri", uri}, {"version", e + 2}}}, {"contentChanges", json::array({change})}}}});
+              {"params",
+               {{"textDocument", {{"uri", uri}, {"version", e + 2}}},
+                {"contentChanges", json::array({change})}}}});
     message = lsp.Diagnostics(uri, e + 2);
     latency.push_back(Ms(Clock::now() - start));
   }
@@ -233,7 +239,9 @@ int main(int argc, char** argv) {
     const std::string other = uri + ".copy" + std::to_string(copy);
     lsp.Send({{"jsonrpc", "2.0"},
               {"method", "textDocument/didOpen"},
-              {"params", {{"textDocument", {{"uri", other}, {"languageId", "iec-st"}, {"version", 1}, {"text", text}}}}}});
+              {"params",
+               {{"textDocument",
+                 {{"uri", other}, {"languageId", "iec-st"}, {"version", 1}, {"text", text}}}}}});
     lsp.Diagnostics(other, 1);
   }
   const long after = lsp.ResidentKiB();
@@ -250,9 +258,9 @@ int main(int argc, char** argv) {
   std::printf("reading the diagnostics message: median %.2f ms\n", medianParse);
   std::printf("ratio to the command line plus the message: median %.2f, p99 %.2f\n",
               median / (medianCommand + medianParse), p99 / (medianCommand + medianParse));
-  std::printf("memory per open document: %.0f KiB, %.1f times its size\n",
-              static_cast<double>(after - before) / kCopies,
-              static_cast<double>(after - before) * 1024.0 / kCopies /
-                  static_cast<double>(text.size()));
+  std::printf(
+      "memory per open document: %.0f KiB, %.1f times its size\n",
+      static_cast<double>(after - before) / kCopies,
+      static_cast<double>(after - before) * 1024.0 / kCopies / static_cast<double>(text.size()));
   return 0;
 }
