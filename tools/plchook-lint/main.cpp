@@ -25,6 +25,7 @@
 #include "plchook_version.h"
 #include "pragma/checker.h"
 #include "report_writers.h"
+#include "server_command.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ const char kUsage[] =
     "usage: plchook-lint [--codepage N] [--format FORMAT] [--output FILE] [--nested-comments]\n"
     "                    [--extensions LIST] [--jobs N] [--select RULES] [--ignore RULES]\n"
     "                    [--baseline FILE] [--write-baseline FILE] PATH...\n"
-    "       plchook-lint --list-rules [--format FORMAT]";
+    "       plchook-lint --list-rules [--format FORMAT]\n"
+    "       plchook-lint server   (a language server for editors, on standard input and output)";
 
 void Complain(const std::string& text) { std::fprintf(stderr, "plchook-lint: %s\n", text.c_str()); }
 
@@ -239,6 +241,8 @@ int PrintHelp() {
 int main(int argc, char** argv) {
   lint::InstallMappedSourceHandler();
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "server")
+    return RunServerCommand(argv[0], {args.begin() + 1, args.end()});
   for (const std::string& arg : args) {
     if (arg == "--") break;
     if (arg == "--help" || arg == "-h") return PrintHelp();
