@@ -105,13 +105,13 @@ std::string DocumentLinter::Configure(const LintSettings& settings) {
   for (const std::string& id : settings.ignore) {
     const std::size_t rule = lint::RuleIndexOfId(id);
     if (rule == rules.size()) return "'" + id + "' is no rule id";
-    if (lint::IsLexicalRule(rule))
+    if (lint::StopsTheCheck(rule))
       return "'" + id + "' means the rest was not checked: it is never ignored";
     ignored[rule] = true;
   }
   // What means the rest was not checked stays, as on the command line.
   for (std::size_t rule = 0; rule < rules.size(); ++rule) {
-    if (lint::IsLexicalRule(rule)) ignored[rule] = false;
+    if (lint::StopsTheCheck(rule)) ignored[rule] = false;
   }
   settings_ = settings;
   ignored_ = std::move(ignored);
