@@ -173,7 +173,7 @@ std::vector<TextFinding> DocumentLinter::Lint(std::string_view path, std::string
   for (const lint::Finding& f : result.findings) {
     if (f.suppressed) continue;
     const lint::Rule& rule = lint::Rules()[f.rule];
-    if (!known.empty() && !lint::IsOwnRule(f.rule)) {
+    if (!known.empty() && lint::IsHideable(f.rule)) {
       const auto entry = known.find({rule.id, lint::BaselineFingerprint(f.fingerprint, rule.id)});
       if (entry != known.end() && entry->second > 0) {
         --entry->second;

@@ -14,6 +14,7 @@
 
 #include "baseline.h"
 #include "baseline_index.h"
+#include "lint_document.h"
 #include "options.h"
 #include "pragma/rules.h"
 
@@ -152,6 +153,7 @@ struct Parts {
 struct Worker {
   const LintContext& context;
   const LintChoices& choices;
+  const SourceReading& reading;
   SourceFiles& files;
   LintScratch scratch;
   SourceText text;
@@ -172,9 +174,16 @@ struct Worker {
     const bool read = item.read != nullptr ? item.readOk : files.Read(item.path, text, reason);
     if (!read) {
       error("cannot read " + DisplayName(item.path) + ": " + reason);
-    } else {
-      LintSource(item.path == "-" ? "<stdin>" : item.path, source->View(), context, choices,
-                 parts->results, scratch);
+    } else if (LintDocument(item.path == "-" ? "<stdin>" : item.path,
+                            item.path == "-" ? SourceReader::Plain : ReaderOf(item.path),
+                            source->View(), reading, context, choices, parts->results,
+                            scratch) == DocumentOutcome::PassedOver) {
+      // Met in a walk, it is one of the folder's other XML files; named, it was meant as a source.
+      if (item.root.empty()) {
+        error("cannot check " + DisplayName(item.path) + ": it is no PLCopen XML file");
+      } else {
+        parts->results.emplace_back().passedOver = 1;
+      }
     }
     if (!source->Release()) {
       error("cannot read " + DisplayName(item.path) + ": it was cut short while it was read");
@@ -357,6 +366,11 @@ class Crew {
 }  // namespace
 
 const char kLintOptionsHelp[] =
+    "  --encoding E       what a source without a BOM or XML declaration is in: auto (default:\n"
+    "                     UTF-8 when it is UTF-8 with a character past ASCII, else the ANSI\n"
+    "                     code page), ansi or utf-8\n"
+    "  --no-nested-comments\n"
+    "                     block comments do not nest, whatever an export's header says\n"
     "  --select RULES     report only the findings of these rules (ids, comma-separated);\n"
     "                     unclosed-comment and unclosed-pragma are always reported\n"
     "  --ignore RULES     make no findings of these rules\n"
@@ -374,16 +388,20 @@ const char kLintOptionsHelp[] =
 
 std::string ParseLintArguments(const std::vector<std::string>& args,
                                const std::vector<std::string>& extraValued, LintArguments& parsed) {
-  std::vector<std::string> valued = {"--format", "--output",   "--extensions",    "--select",
-                                     "--ignore", "--baseline", "--write-baseline"};
+  std::vector<std::string> valued = {"--format", "--output",   "--extensions",     "--select",
+                                     "--ignore", "--baseline", "--write-baseline", "--encoding"};
   valued.insert(valued.end(), extraValued.begin(), extraValued.end());
   Options options;
-  if (std::string wrong =
-          ParseOptions(args, valued, {"--nested-comments", "--list-rules"}, options);
+  if (std::string wrong = ParseOptions(
+          args, valued, {"--nested-comments", "--no-nested-comments", "--list-rules"}, options);
       !wrong.empty()) {
     return wrong;
   }
+  if (options.Has("--nested-comments") && options.Has("--no-nested-comments")) {
+    return "--nested-comments and --no-nested-comments say the opposite";
+  }
   parsed.nestedComments = options.Has("--nested-comments");
+  parsed.nestingGiven = parsed.nestedComments || options.Has("--no-nested-comments");
   parsed.listRules = options.Has("--list-rules");
   std::vector<bool> selected, ignored;
   for (const auto& [name, value] : options.values) {
@@ -400,6 +418,16 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
     } else if (name == "--select" || name == "--ignore") {
       std::vector<bool>& marked = name == "--select" ? selected : ignored;
       if (std::string wrong = MarkRules(name, value, marked); !wrong.empty()) return wrong;
+    } else if (name == "--encoding") {
+      if (value == "auto") {
+        parsed.encoding = EncodingChoice::Auto;
+      } else if (value == "ansi") {
+        parsed.encoding = EncodingChoice::Ansi;
+      } else if (value == "utf-8") {
+        parsed.encoding = EncodingChoice::Utf8;
+      } else {
+        return "--encoding is auto, ansi or utf-8, not '" + value + "'";
+      }
     } else if (name == "--baseline") {
       parsed.baseline = value;
     } else if (name == "--write-baseline") {
@@ -456,6 +484,8 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
   totals.baselined = known.Active();
   LintChoices choices{args.ignored, totals.baselined, records};
   choices.version1Fingerprints = known.Version1();
+  SourceReading reading{args.encoding, args.codePage, std::nullopt};
+  if (args.nestingGiven) reading.nestedComments = args.nestedComments;
   // Each part goes on in the run's order, without the findings the baseline knows: the report
   // never sees them.
   const auto takePart = [&](const std::string& name, LintResult& part) {
@@ -500,7 +530,7 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
   };
   const unsigned jobs = std::max(1u, args.jobs);
   if (jobs == 1) {
-    Worker worker{context, choices, files, {}, {}};
+    Worker worker{context, choices, reading, files, {}, {}};
     for (Item& item : items) take(item, *worker.Do(item));
     finish();
     return totals;
@@ -527,14 +557,14 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
   // all when no thread can be started.
   const bool alone = items.size() == 1;
   Crew threads(alone ? 0 : items.size(), jobs, [&](Crew& self) {
-    Worker worker{context, lent, files, {}, {}};
+    Worker worker{context, lent, reading, files, {}, {}};
     self.Work([&](std::size_t i) { return doItem(worker, i); });
   });
   lent.parallel = &threads.Lender();
   if (!alone && threads.Start()) {
     for (std::size_t i = 0; i < items.size(); ++i) take(items[i], *threads.Take(i));
   } else {
-    Worker worker{context, lent, files, {}, {}};
+    Worker worker{context, lent, reading, files, {}, {}};
     for (std::size_t i = 0; i < items.size(); ++i) take(items[i], *doItem(worker, i));
   }
   threads.Stop();

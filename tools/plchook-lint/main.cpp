@@ -220,7 +220,7 @@ int PrintHelp() {
       "  --output FILE      write the report to FILE instead of standard output\n"
       "  --nested-comments  block comments nest, each kind within itself\n"
       "  --extensions LIST  the extensions a folder is searched for, comma-separated\n"
-      "                     (default st,il,exp,iec; any case)\n"
+      "                     (default %s; any case)\n"
       "  --jobs N           threads: files, and the stretches of a large one, linted at once\n"
       "                     (default: one a processor); the report is the same for every N\n"
       "%s"
@@ -232,7 +232,7 @@ int PrintHelp() {
       "  plchook-lint --codepage 932 --format=github src/\n"
       "  plchook-lint --write-baseline lint-baseline.json src/\n"
       "  plchook-lint --baseline lint-baseline.json --ignore value-syntax src/\n",
-      kUsage, formats.c_str(), lint::kLintOptionsHelp);
+      kUsage, formats.c_str(), lint::DefaultExtensionList().c_str(), lint::kLintOptionsHelp);
   return kExitOk;
 }
 
@@ -278,6 +278,9 @@ int main(int argc, char** argv) {
   };
   context.toUtf8 = [&codePage](std::string_view text) { return codepages::ToUtf8(codePage, text); };
   context.scan.nestedComments = parsed.nestedComments;
+  const codepages::Encoder encoder(codePage);
+  parsed.codePage = {number,
+                     [&encoder](char32_t c, std::string& out) { return encoder.Append(c, out); }};
   for (unsigned lead = 0; lead < 256; ++lead) {
     if (codePage.fold.row[lead] == 0) continue;
     for (unsigned trail = 0; trail < 256; ++trail) {
