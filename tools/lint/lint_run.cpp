@@ -488,8 +488,8 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
 
 namespace {
 
-LintTotals Run(const LintArguments& args, bool records, const LintContext& context,
-               SourceFiles& files, ReportWriter& report,
+LintTotals Run(const LintArguments& args, bool records, bool fingerprints,
+               const LintContext& context, SourceFiles& files, ReportWriter& report,
                void (*complain)(const std::string& reason)) {
   std::vector<Item> items = MakeItems(args, files);
   LintTotals totals;
@@ -532,7 +532,7 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
   const bool writing = !args.writeBaseline.empty();
   totals.baselined = known.Read() || writing;
   std::vector<BaselineEntry> written;
-  const LintChoices choices{args.ignored, totals.baselined, records};
+  const LintChoices choices{args.ignored, totals.baselined || fingerprints, records};
   // Each part goes on in the run's order, without the findings the baseline knows: the report
   // never sees them.
   const auto takePart = [&](const Item& item, LintResult& part) {
@@ -633,7 +633,7 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
 
 LintTotals LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                      ReportWriter& report, void (*complain)(const std::string& reason)) {
-  return Run(args, args.format.records, context, files, report, complain);
+  return Run(args, args.format.records, args.format.fingerprints, context, files, report, complain);
 }
 
 namespace {
@@ -654,7 +654,7 @@ class Collector final : public ReportWriter {
 void LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                LintResult& result, void (*complain)(const std::string& reason)) {
   Collector collector(result);
-  const LintTotals totals = Run(args, true, context, files, collector, complain);
+  const LintTotals totals = Run(args, true, false, context, files, collector, complain);
   if (totals.refused) result.errors = totals.errors;
 }
 
