@@ -6,6 +6,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "baseline.h"
 #include "pragma/rules.h"
 #include "report_escapes.h"
 #include "utf8.h"
@@ -86,19 +87,35 @@ static_assert(kUnclosedString == static_cast<std::size_t>(Lexical::UnclosedStrin
               "the lexical rules in the order of Lexical");
 // The index of the check table's first rule.
 constexpr std::size_t kCheckRulesBegin = kOwnRuleCount;
-static_assert(kCheckRulesBegin + pragma::kRuleCount <= 0xFFFF, "a rule index fits a Finding");
+// Own rules added once reports had the check's first rules: after those, so that each index
+// reports had stands, and before the check's rules added since.
+constexpr Rule kLaterOwnRules[] = {
+    {"unheld-character",
+     "UnheldCharacter",
+     0,
+     {},
+     "A character has no place in the host's ANSI code page.",
+     "The host holds sources in its ANSI code page. A character of a UTF-8 or UTF-16 source that "
+     "the code page has no character for, or a byte that is no character of the source's "
+     "encoding, would not be kept by the import: the host holds '?' in its place.",
+     "Write the text with the code page's characters, or give the host a code page that holds "
+     "the character."},
+};
+// How many of the check's rules there were when the later own rules came.
+constexpr std::size_t kCheckRulesBeforeLater = 12;
+static_assert(pragma::kRuleCount >= kCheckRulesBeforeLater, "the check's rules only grow");
+constexpr std::size_t kUnheldCharacter = kCheckRulesBegin + kCheckRulesBeforeLater;
+static_assert(kCheckRulesBegin + pragma::kRuleCount + std::size(kLaterOwnRules) <= 0xFFFF,
+              "a rule index fits a Finding");
 
-constexpr std::uint64_t kFnvBasis = 14695981039346656037ull;
-constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+// The index of the check table's rule i.
+constexpr std::size_t CheckRuleIndex(std::size_t i) {
+  return kCheckRulesBegin + i + (i < kCheckRulesBeforeLater ? 0 : std::size(kLaterOwnRules));
+}
 
 constexpr std::string_view kSuppressionMark = "plchook-lint:";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// A pragma text's fingerprint: its hash and which occurrence of that text in the file it is.
-std::uint64_t Fingerprint(std::uint64_t hash, std::uint32_t occurrence) {
-  return (hash ^ occurrence) * kFnvPrime;
-}
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -141,7 +158,10 @@ void HoldTexts(Finding& f, std::string& texts, std::string_view message, std::st
 
 std::vector<Rule> RuleList(const Rule* checkRules, std::size_t count) {
   std::vector<Rule> rules(std::begin(kOwnRules), std::end(kOwnRules));
-  rules.insert(rules.end(), checkRules, checkRules + count);
+  const std::size_t before = std::min(count, kCheckRulesBeforeLater);
+  rules.insert(rules.end(), checkRules, checkRules + before);
+  rules.insert(rules.end(), std::begin(kLaterOwnRules), std::end(kLaterOwnRules));
+  rules.insert(rules.end(), checkRules + before, checkRules + count);
   return rules;
 }
 
@@ -155,7 +175,7 @@ std::size_t RuleIndexOfRecord(int32_t code, std::string_view message) {
   // A DLL under test may write anything: only a row's very code and message make its rule.
   for (std::size_t i = 0; i < pragma::kRuleCount; ++i) {
     if (pragma::kRules[i].code == code && pragma::kRules[i].message == message) {
-      return kCheckRulesBegin + i;
+      return CheckRuleIndex(i);
     }
   }
   return kPragmaMessage;
@@ -171,9 +191,11 @@ std::size_t RuleIndexOfId(std::string_view id) {
 
 std::size_t InvalidSuppressionRule() { return kInvalidSuppression; }
 std::size_t UnusedSuppressionRule() { return kUnusedSuppression; }
+std::size_t UnheldCharacterRule() { return kUnheldCharacter; }
 bool IsLexicalRule(std::size_t rule) { return rule <= kUnclosedPragma; }
 bool IsOwnRule(std::size_t rule) {
-  return IsLexicalRule(rule) || rule == kInvalidSuppression || rule == kUnusedSuppression;
+  return IsLexicalRule(rule) || rule == kInvalidSuppression || rule == kUnusedSuppression ||
+         rule == kUnheldCharacter;
 }
 
 std::string_view LintResult::Message(const Finding& f) const {
@@ -194,6 +216,7 @@ void LintResult::Add(const std::string& file, std::size_t line, std::size_t colu
 
 void LintResult::Append(const LintResult& part, bool records) {
   files += part.files;
+  passedOver += part.passedOver;
   pragmas += part.pragmas;
   errors.insert(errors.end(), part.errors.begin(), part.errors.end());
   // A file in parts is named once.
@@ -222,6 +245,7 @@ void LintResult::Append(const LintResult& part, bool records) {
 
 void LintTotals::Count(const LintResult& part) {
   files += part.files;
+  passedOver += part.passedOver;
   pragmas += part.pragmas;
   for (const Finding& f : part.findings) ++(f.suppressed ? suppressed : findings);
   errors.insert(errors.end(), part.errors.begin(), part.errors.end());
@@ -253,12 +277,13 @@ struct Collected {
   std::vector<Span> spans;
   // For fingerprints: how often the scan met each pragma text (by hash), and which of them each
   // finding's pragma was; a stretch's are counted on from those of the stretches before it.
+  // So for version 1's fingerprints, when asked, in the second of each.
   struct Counted {
     std::size_t part, index;
-    std::uint64_t hash;
-    std::uint32_t occurrence;
+    std::uint64_t hash, hash1;
+    std::uint32_t occurrence, occurrence1;
   };
-  std::unordered_map<std::uint64_t, std::uint32_t> occurrences;
+  std::unordered_map<std::uint64_t, std::uint32_t> occurrences, occurrences1;
   std::vector<Counted> counted;
 
   // The part the next findings go to; a pragma's all go to one.
@@ -339,7 +364,7 @@ class Checker final : public ScanVisitor {
   void Pragma(const SourcePragma& pragma) override {
     LintResult& part = c_.NextPart();
     ++part.pragmas;
-    const TextPrint print = choices_.fingerprints ? PrintOf(pragma.text) : TextPrint{};
+    const TextPrint print = PrintOf(pragma.text);
     const std::size_t before = part.findings.size();
     const int32_t count = Check(pragma.text);
     const std::size_t column = count > 0 ? UnicodeColumn(pragma.at) : 0;
@@ -351,34 +376,41 @@ class Checker final : public ScanVisitor {
         lint::Finding& f =
             part.findings.emplace_back(FindingAt(pragma.at.line, pragma.at.column, column, rule));
         f.fingerprint = print.fingerprint;
+        f.version1Fingerprint = static_cast<std::uint32_t>(print.fingerprint1);
         f.code = record.code;
         Hold(f, part.texts, text, rule == kPragmaMessage);
       }
       Wipe(record, text.whole.size());
     }
-    if (choices_.fingerprints) {
+    if (choices_.fingerprints || choices_.version1Fingerprints) {
       for (std::size_t i = before; i < part.findings.size(); ++i) {
-        c_.counted.push_back({c_.parts.size() - 1, i, print.hash, print.occurrence});
+        c_.counted.push_back(
+            {c_.parts.size() - 1, i, print.hash, print.hash1, print.occurrence, print.occurrence1});
       }
     }
     if (part.findings.size() > before) NoteSpan(pragma, part.findings.size(), before);
   }
 
  private:
-  // A pragma text's hash, which occurrence of that text in the scan it is, and both together.
+  // A pragma text's hash, which occurrence of that text in the scan it is, and both together;
+  // the same as version 1 made them, when asked.
   struct TextPrint {
-    std::uint64_t hash = kFnvBasis;
-    std::uint32_t occurrence = 0;
-    std::uint64_t fingerprint = 0;
+    std::uint64_t hash = 0, hash1 = 0;
+    std::uint32_t occurrence = 0, occurrence1 = 0;
+    std::uint64_t fingerprint = 0, fingerprint1 = 0;
   };
   TextPrint PrintOf(std::string_view text) {
     TextPrint print;
-    // Line ends do not count: a file checked out with CR LF keeps its fingerprints.
-    for (const char c : text) {
-      if (c != '\r') print.hash = (print.hash ^ static_cast<unsigned char>(c)) * kFnvPrime;
+    if (choices_.fingerprints) {
+      print.hash = PragmaTextHash(text);
+      print.occurrence = c_.occurrences[print.hash]++;
+      print.fingerprint = PragmaFingerprint(print.hash, print.occurrence);
     }
-    print.occurrence = c_.occurrences[print.hash]++;
-    print.fingerprint = Fingerprint(print.hash, print.occurrence);
+    if (choices_.version1Fingerprints) {
+      print.hash1 = PragmaTextHashVersion1(text);
+      print.occurrence1 = c_.occurrences1[print.hash1]++;
+      print.fingerprint1 = PragmaFingerprint(print.hash1, print.occurrence1);
+    }
     return print;
   }
 
@@ -605,11 +637,20 @@ class StretchJoiner {
     }
     // Which occurrence of its text in the file each pragma is, after those of the parts before.
     for (const Collected::Counted& c : found.counted) {
-      const auto before = seen_.find(c.hash);
-      found.parts[c.part].findings[c.index].fingerprint =
-          Fingerprint(c.hash, c.occurrence + (before == seen_.end() ? 0 : before->second));
+      lint::Finding& f = found.parts[c.part].findings[c.index];
+      if (choices_.fingerprints) {
+        const auto before = seen_.find(c.hash);
+        f.fingerprint =
+            PragmaFingerprint(c.hash, c.occurrence + (before == seen_.end() ? 0 : before->second));
+      }
+      if (choices_.version1Fingerprints) {
+        const auto before = seen1_.find(c.hash1);
+        f.version1Fingerprint = static_cast<std::uint32_t>(PragmaFingerprint(
+            c.hash1, c.occurrence1 + (before == seen1_.end() ? 0 : before->second)));
+      }
     }
     for (const auto& [hash, count] : found.occurrences) seen_[hash] += count;
+    for (const auto& [hash, count] : found.occurrences1) seen1_[hash] += count;
     for (std::size_t i = 0; i < found.parts.size(); ++i) {
       LintResult& part = found.parts[i];
       for (Finding& f : part.findings) f.line += lines;
@@ -630,8 +671,8 @@ class StretchJoiner {
   ScanPoint at_{0, 1, 0};
   std::vector<Suppression> suppressions_;
   std::vector<Span> spans_;
-  std::vector<bool> added_;                                // by part from first_
-  std::unordered_map<std::uint64_t, std::uint32_t> seen_;  // pragma texts, by hash
+  std::vector<bool> added_;                                        // by part from first_
+  std::unordered_map<std::uint64_t, std::uint32_t> seen_, seen1_;  // pragma texts, by hash
   std::vector<std::size_t>
       sizes_;  // of each part's findings before ApplySuppressions added to them
 };
