@@ -454,8 +454,8 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
 
 namespace {
 
-LintTotals Run(const LintArguments& args, bool records, const LintContext& context,
-               SourceFiles& files, ReportWriter& report,
+LintTotals Run(const LintArguments& args, bool records, bool fingerprints,
+               const LintContext& context, SourceFiles& files, ReportWriter& report,
                void (*complain)(const std::string& reason)) {
   std::vector<Item> items = MakeItems(args, files);
   LintTotals totals;
@@ -482,7 +482,7 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
   }
   const bool writing = !args.writeBaseline.empty();
   totals.baselined = known.Active();
-  LintChoices choices{args.ignored, totals.baselined, records};
+  LintChoices choices{args.ignored, totals.baselined || fingerprints, records};
   choices.version1Fingerprints = known.Version1();
   SourceReading reading{args.encoding, args.codePage, std::nullopt};
   if (args.nestingGiven) reading.nestedComments = args.nestedComments;
@@ -576,7 +576,7 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
 
 LintTotals LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                      ReportWriter& report, void (*complain)(const std::string& reason)) {
-  return Run(args, args.format.records, context, files, report, complain);
+  return Run(args, args.format.records, args.format.fingerprints, context, files, report, complain);
 }
 
 namespace {
@@ -597,7 +597,7 @@ class Collector final : public ReportWriter {
 void LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                LintResult& result, void (*complain)(const std::string& reason)) {
   Collector collector(result);
-  const LintTotals totals = Run(args, true, context, files, collector, complain);
+  const LintTotals totals = Run(args, true, false, context, files, collector, complain);
   if (totals.refused) result.errors = totals.errors;
 }
 
