@@ -79,6 +79,7 @@ npm_tree() {
 }
 root="$(cd "$(dirname "$0")/.." && pwd)"
 npm_tree lsp-tests tests/lint-server
+npm_tree vscode-extension editors/vscode
 # ajv, the JSON Schema validator the lint's Code Quality report is checked with.
 npm_tree ajv tests/lint/schemas
 
