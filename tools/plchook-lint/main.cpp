@@ -32,17 +32,28 @@ namespace codepages = plchook::codepages;
 
 constexpr int kExitOk = 0, kExitErrors = 2;
 
-const char kUsage[] =
-    "usage: plchook-lint [--codepage N] [--format FORMAT] [--output FILE] [--nested-comments]\n"
-    "                    [--extensions LIST] [--jobs N] [--select RULES] [--ignore RULES]\n"
-    "                    [--baseline FILE] [--write-baseline FILE] PATH...\n"
-    "       plchook-lint --list-rules [--format FORMAT]";
+// The lint's options, with plchook-lint's own.
+const std::vector<lint::LintOption>& Options() {
+  static const std::vector<lint::LintOption> options = [] {
+    std::vector<lint::LintOption> all = {lint::CodePageOption()};
+    all.insert(all.end(), lint::LintOptions().begin(), lint::LintOptions().end());
+    all.push_back(lint::JobsOption());
+    return all;
+  }();
+  return options;
+}
+
+const std::string& Usage() {
+  static const std::string usage = "usage: plchook-lint " + lint::LintSynopsis(Options(), 20, 92) +
+                                   "\n       plchook-lint --list-rules [--format FORMAT]";
+  return usage;
+}
 
 void Complain(const std::string& text) { std::fprintf(stderr, "plchook-lint: %s\n", text.c_str()); }
 
 int UsageError(const std::string& why) {
   std::fprintf(stderr, "plchook-lint: %s\n%s (plchook-lint --help says more)\n", why.c_str(),
-               kUsage);
+               Usage().c_str());
   return kExitErrors;
 }
 
@@ -132,7 +143,7 @@ class PosixFiles final : public lint::SourceFiles {
                           std::string& reason) {
     constexpr std::size_t kMapFrom = 1 << 20;
     if (size >= kMapFrom && lint::MapSource(fd, size, content)) return true;
-    char* room = content.Room(size);
+    char* room = content.Reserve(size);
     std::size_t got = 0;
     while (got < size) {
       const ssize_t n = ::read(fd, room + got, size - got);
@@ -179,7 +190,6 @@ class PosixFiles final : public lint::SourceFiles {
 };
 
 int PrintHelp() {
-  const std::string formats = lint::FormatNames(true);
   std::printf(
       "%s\n\n"
       "Checks every pragma {...} of IEC 61131-3 sources with the pragma check of plchook.dll,\n"
@@ -187,16 +197,9 @@ int PrintHelp() {
       "Wine. Sources are bytes of an ANSI code page; letters are folded as the DLL folds them\n"
       "under that code page, and reports carry the characters the bytes stand for.\n\n"
       "PATH is a file, a folder (its IEC source files, recursively) or - for standard input.\n"
-      "  --codepage N       the ANSI code page of the sources: 1252 (default) or 932\n"
-      "  --format FORMAT    %s\n"
-      "  --output FILE      write the report to FILE instead of standard output\n"
-      "  --nested-comments  block comments nest, each kind within itself\n"
-      "  --extensions LIST  the extensions a folder is searched for, comma-separated\n"
-      "                     (default st,il,exp,iec; any case)\n"
-      "  --jobs N           threads: files, and the stretches of a large one, linted at once\n"
-      "                     (default: one a processor); the report is the same for every N\n"
       "%s"
-      "  --version          the version of plchook-lint and its source commit\n\n"
+      "  --version          the version of plchook-lint and its source commit\n"
+      "%s\n"
       "exit status: 0 no new findings, 1 new findings, 2 a file could not be read, a baseline\n"
       "that cannot be read or is none, or bad arguments\n\n"
       "examples:\n  plchook-lint examples/parameters.st\n"
@@ -204,7 +207,7 @@ int PrintHelp() {
       "  plchook-lint --codepage 932 --format=github src/\n"
       "  plchook-lint --write-baseline lint-baseline.json src/\n"
       "  plchook-lint --baseline lint-baseline.json --ignore value-syntax src/\n",
-      kUsage, formats.c_str(), lint::kLintOptionsHelp);
+      Usage().c_str(), lint::LintOptionsHelp(Options()).c_str(), lint::kSuppressionHelp);
   return kExitOk;
 }
 
@@ -222,25 +225,10 @@ int main(int argc, char** argv) {
     }
   }
   lint::LintArguments parsed;
-  const std::string wrong = lint::ParseLintArguments(args, {"--codepage", "--jobs"}, parsed);
-  if (!wrong.empty()) return UsageError(wrong);
-  unsigned number = 1252;
   parsed.jobs = std::max(1u, std::thread::hardware_concurrency());
-  for (const auto& [name, value] : parsed.extra) {
-    if (name == "--jobs") {
-      char* end = nullptr;
-      const unsigned long jobs = std::strtoul(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || value[0] == '-' || jobs == 0 || jobs > 1024) {
-        return UsageError("--jobs is a number from 1 to 1024, not '" + value + "'");
-      }
-      parsed.jobs = static_cast<unsigned>(jobs);
-    } else if (value != "1252" && value != "932") {
-      return UsageError("--codepage is 1252 or 932, not '" + value + "'");
-    } else {
-      number = value == "932" ? 932u : 1252u;
-    }
-  }
-  const codepages::CodePage& codePage = *codepages::Find(number);
+  const std::string wrong = lint::ParseLintArguments(args, Options(), parsed);
+  if (!wrong.empty()) return UsageError(wrong);
+  const codepages::CodePage& codePage = *codepages::Find(parsed.codePage);
 
   lint::LintContext context;
   context.check = [&codePage](const char* text, int32_t* count, PragmaMessage* records) {
