@@ -40,45 +40,74 @@ TEST(LintOptions, ParseSetsAndRefuses) {
          return a.format.name == "sarif" && a.output == "r.sarif" && a.nestedComments &&
                 a.paths == std::vector<std::string>{"a.st", "b"};
        }},
-      {"-- ends the options", {"--", "--format"}, "",
-       [](const lint::LintArguments& a) { return a.paths == std::vector<std::string>{"--format"}; }},
-      {"the last of an option given twice", {"--jobs", "3", "--jobs=5", "-"}, "",
-       [](const lint::LintArguments& a) { return a.jobs == 5u; }},
-      {"extensions without dots, empty items dropped", {"--extensions", ".ST,,xml", "d"}, "",
+      {"-- ends the options",
+       {"--", "--format"},
+       "",
        [](const lint::LintArguments& a) {
-         return a.extensions == std::vector<std::string>{"ST", "xml"} && a.extensionList == ".ST,,xml";
+         return a.paths == std::vector<std::string>{"--format"};
        }},
-      {"select leaves the lexical rules on", {"--select", "value-syntax", "f"}, "",
+      {"the last of an option given twice",
+       {"--jobs", "3", "--jobs=5", "-"},
+       "",
+       [](const lint::LintArguments& a) { return a.jobs == 5u; }},
+      {"extensions without dots, empty items dropped",
+       {"--extensions", ".ST,,xml", "d"},
+       "",
+       [](const lint::LintArguments& a) {
+         return a.extensions == std::vector<std::string>{"ST", "xml"} &&
+                a.extensionList == ".ST,,xml";
+       }},
+      {"select leaves the lexical rules on",
+       {"--select", "value-syntax", "f"},
+       "",
        [](const lint::LintArguments& a) {
          return !Ignored(a, "value-syntax") && Ignored(a, "basesubindex-not-one") &&
                 !Ignored(a, "unclosed-string");
        }},
-      {"ignore within select", {"--select", "value-syntax,external-range-empty", "--ignore=value-syntax", "f"},
+      {"ignore within select",
+       {"--select", "value-syntax,external-range-empty", "--ignore=value-syntax", "f"},
        "",
        [](const lint::LintArguments& a) {
          return Ignored(a, "value-syntax") && !Ignored(a, "external-range-empty");
        }},
-      {"code page 932", {"--codepage", "932", "f"}, "",
+      {"code page 932",
+       {"--codepage", "932", "f"},
+       "",
        [](const lint::LintArguments& a) { return a.codePage == 932u; }},
-      {"--list-rules needs no path", {"--list-rules"}, "",
+      {"--list-rules needs no path",
+       {"--list-rules"},
+       "",
        [](const lint::LintArguments& a) { return a.listRules && a.paths.empty(); }},
       {"no path", {"--format", "json"}, "no file, folder or - given", nullptr},
       {"a value missing", {"f", "--baseline"}, "--baseline needs a value", nullptr},
-      {"a flag with a value", {"--nested-comments=yes", "f"}, "unknown option '--nested-comments=yes'",
+      {"a flag with a value",
+       {"--nested-comments=yes", "f"},
+       "unknown option '--nested-comments=yes'",
        nullptr},
       {"an unknown option", {"--colour", "f"}, "unknown option '--colour'", nullptr},
-      {"an unknown format", {"--format", "xml", "f"}, "--format is text, json, sarif or github, not 'xml'",
+      {"an unknown format",
+       {"--format", "xml", "f"},
+       "--format is text, json, sarif or github, not 'xml'",
        nullptr},
       {"no extension", {"--extensions", ",.,", "f"}, "--extensions names no extension", nullptr},
-      {"an unknown rule", {"--ignore", "value-syntax,nope", "f"},
-       "--ignore: 'nope' is no rule id (--list-rules lists them)", nullptr},
-      {"a lexical rule ignored", {"--ignore", "unclosed-comment", "f"},
-       "--ignore: 'unclosed-comment' cannot be ignored: it means the rest of its file was not checked",
+      {"an unknown rule",
+       {"--ignore", "value-syntax,nope", "f"},
+       "--ignore: 'nope' is no rule id (--list-rules lists them)",
        nullptr},
-      {"jobs out of range", {"--jobs", "1025", "f"}, "--jobs is a number from 1 to 1024, not '1025'",
+      {"a lexical rule ignored",
+       {"--ignore", "unclosed-comment", "f"},
+       "--ignore: 'unclosed-comment' cannot be ignored: it means the rest of its file was not "
+       "checked",
+       nullptr},
+      {"jobs out of range",
+       {"--jobs", "1025", "f"},
+       "--jobs is a number from 1 to 1024, not '1025'",
        nullptr},
       {"jobs negative", {"--jobs=-1", "f"}, "--jobs is a number from 1 to 1024, not '-1'", nullptr},
-      {"another code page", {"--codepage", "437", "f"}, "--codepage is 1252 or 932, not '437'", nullptr},
+      {"another code page",
+       {"--codepage", "437", "f"},
+       "--codepage is 1252 or 932, not '437'",
+       nullptr},
   };
   for (const auto& c : cases) {
     lint::LintArguments parsed;
@@ -98,16 +127,17 @@ TEST(LintOptions, OnlyTheRowsGiven) {
 // A configuration sets through the rows by name; the command line then replaces what it names.
 TEST(LintOptions, CommandLineOverridesRowsSetBefore) {
   lint::LintArguments args;
+  const std::vector<lint::LintOption> options = lint::LintOptions();
   const auto set = [&](const char* name, const char* value) {
-    const lint::LintOption* option = lint::FindLintOption(lint::LintOptions(), name);
+    const lint::LintOption* option = lint::FindLintOption(options, name);
     ASSERT_NE(option, nullptr) << name;
     EXPECT_EQ(option->set(value, args), "") << name;
   };
   set("--format", "json");
   set("--ignore", "value-syntax");
   set("--baseline", "old.json");
-  EXPECT_EQ(lint::FindLintOption(lint::LintOptions(), "format"), nullptr);
-  ASSERT_EQ(lint::ParseLintArguments({"--ignore", "external-range-empty", "src"}, lint::LintOptions(), args),
+  EXPECT_EQ(lint::FindLintOption(options, "format"), nullptr);
+  ASSERT_EQ(lint::ParseLintArguments({"--ignore", "external-range-empty", "src"}, options, args),
             "");
   EXPECT_EQ(args.format.name, "json");
   EXPECT_EQ(args.baseline, "old.json");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "lint.h"
 #include "options.h"
@@ -22,7 +23,8 @@ std::string MarkRules(std::string_view option, std::string_view list, std::vecto
     start = comma + 1;
     const std::size_t rule = RuleIndexOfId(id);
     if (rule == Rules().size()) {
-      return std::string(option) + ": '" + std::string(id) + "' is no rule id (--list-rules lists them)";
+      return std::string(option) + ": '" + std::string(id) +
+             "' is no rule id (--list-rules lists them)";
     }
     marked[rule] = true;
   }
@@ -82,73 +84,73 @@ std::string SetExtensions(std::string_view value, LintArguments& args) {
   return {};
 }
 
+// No function-local static: the table needs no guarded initialisation, which the msvc-check build
+// cannot link.
+constexpr LintOption kLintOptions[] = {
+    {"--format", "FORMAT", "", FormatHelp, SetFormat},
+    {"--output", "FILE", "write the report to FILE instead of standard output", nullptr,
+     SetText<&LintArguments::output>},
+    {"--nested-comments", "", "block comments nest, each kind within itself", nullptr,
+     SetFlag<&LintArguments::nestedComments>},
+    {"--extensions", "LIST",
+     "the file name extensions a folder is searched for, comma-separated\n"
+     "(default st,il,exp,iec; any case)",
+     nullptr, SetExtensions},
+    {"--select", "RULES",
+     "report only the findings of these rules (ids, comma-separated); the\n"
+     "lexical ones (unclosed-...) are always reported",
+     nullptr,
+     [](std::string_view value, LintArguments& args) {
+       return MarkRules("--select", value, args.select);
+     }},
+    {"--ignore", "RULES", "make no findings of these rules", nullptr,
+     [](std::string_view value, LintArguments& args) {
+       return MarkRules("--ignore", value, args.ignore);
+     }},
+    {"--list-rules", "", "every rule id with its summary, in the words of --format, and exit",
+     nullptr, SetFlag<&LintArguments::listRules>},
+    {"--baseline", "FILE",
+     "leave out the findings FILE holds (known) and report the new ones;\n"
+     "its entries no longer met are counted and named as fixed",
+     nullptr, SetText<&LintArguments::baseline>},
+    {"--write-baseline", "FILE",
+     "write the run's findings to FILE, to commit; they are known for\n"
+     "this run; with --baseline, only the known ones still met (it shrinks)",
+     nullptr, SetText<&LintArguments::writeBaseline>},
+};
+
+constexpr LintOption kCodePageOption{
+    "--codepage", "N", "the ANSI code page of the sources: 1252 (default) or 932", nullptr,
+    [](std::string_view value, LintArguments& args) {
+      if (value != "1252" && value != "932") {
+        return "--codepage is 1252 or 932, not '" + std::string(value) + "'";
+      }
+      args.codePage = value == "932" ? 932u : 1252u;
+      return std::string();
+    }};
+
+constexpr LintOption kJobsOption{
+    "--jobs", "N",
+    "threads: files, and the stretches of a large one, linted at once\n"
+    "(default: one a processor); the report is the same for every N",
+    nullptr, [](std::string_view value, LintArguments& args) {
+      const std::string text(value);
+      char* end = nullptr;
+      const unsigned long jobs = std::strtoul(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || text[0] == '-' || jobs == 0 || jobs > 1024) {
+        return "--jobs is a number from 1 to 1024, not '" + text + "'";
+      }
+      args.jobs = static_cast<unsigned>(jobs);
+      return std::string();
+    }};
+
 }  // namespace
 
-const std::vector<LintOption>& LintOptions() {
-  static const std::vector<LintOption> options = {
-      {"--format", "FORMAT", FormatHelp(), SetFormat},
-      {"--output", "FILE", "write the report to FILE instead of standard output",
-       SetText<&LintArguments::output>},
-      {"--nested-comments", "", "block comments nest, each kind within itself",
-       SetFlag<&LintArguments::nestedComments>},
-      {"--extensions", "LIST",
-       "the file name extensions a folder is searched for, comma-separated\n"
-       "(default st,il,exp,iec; any case)",
-       SetExtensions},
-      {"--select", "RULES",
-       "report only the findings of these rules (ids, comma-separated); the\n"
-       "lexical ones (unclosed-...) are always reported",
-       [](std::string_view value, LintArguments& args) {
-         return MarkRules("--select", value, args.select);
-       }},
-      {"--ignore", "RULES", "make no findings of these rules",
-       [](std::string_view value, LintArguments& args) {
-         return MarkRules("--ignore", value, args.ignore);
-       }},
-      {"--list-rules", "", "every rule id with its summary, in the words of --format, and exit",
-       SetFlag<&LintArguments::listRules>},
-      {"--baseline", "FILE",
-       "leave out the findings FILE holds (known) and report the new ones;\n"
-       "its entries no longer met are counted and named as fixed",
-       SetText<&LintArguments::baseline>},
-      {"--write-baseline", "FILE",
-       "write the run's findings to FILE, to commit; they are known for\n"
-       "this run; with --baseline, only the known ones still met (it shrinks)",
-       SetText<&LintArguments::writeBaseline>},
-  };
-  return options;
+std::vector<LintOption> LintOptions() {
+  return std::vector<LintOption>(std::begin(kLintOptions), std::end(kLintOptions));
 }
-
-const LintOption& CodePageOption() {
-  static const LintOption option{
-      "--codepage", "N", "the ANSI code page of the sources: 1252 (default) or 932",
-      [](std::string_view value, LintArguments& args) {
-        if (value != "1252" && value != "932") {
-          return "--codepage is 1252 or 932, not '" + std::string(value) + "'";
-        }
-        args.codePage = value == "932" ? 932u : 1252u;
-        return std::string();
-      }};
-  return option;
-}
-
-const LintOption& JobsOption() {
-  static const LintOption option{
-      "--jobs", "N",
-      "threads: files, and the stretches of a large one, linted at once\n"
-      "(default: one a processor); the report is the same for every N",
-      [](std::string_view value, LintArguments& args) {
-        const std::string text(value);
-        char* end = nullptr;
-        const unsigned long jobs = std::strtoul(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || text[0] == '-' || jobs == 0 || jobs > 1024) {
-          return "--jobs is a number from 1 to 1024, not '" + text + "'";
-        }
-        args.jobs = static_cast<unsigned>(jobs);
-        return std::string();
-      }};
-  return option;
-}
+LintOption CodePageOption() { return kCodePageOption; }
+LintOption JobsOption() { return kJobsOption; }
 
 const LintOption* FindLintOption(const std::vector<LintOption>& options, std::string_view name) {
   const auto found = std::find_if(options.begin(), options.end(),
@@ -206,10 +208,14 @@ std::string LintOptionsHelp(const std::vector<LintOption>& options) {
     } else {
       help += std::string(kHelpColumn - named.size(), ' ');
     }
-    for (std::size_t start = 0; start < option.help.size();) {
-      const std::size_t end = std::min(option.help.find('\n', start), option.help.size());
+    const std::string text = option.valuesHelp == nullptr ? std::string(option.help)
+                             : option.help.empty()
+                                 ? option.valuesHelp()
+                                 : std::string(option.help) + "\n" + option.valuesHelp();
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
       if (start != 0) help += std::string(kHelpColumn, ' ');
-      help.append(option.help, start, end - start);
+      help.append(text, start, end - start);
       help += '\n';
       start = end + 1;
     }

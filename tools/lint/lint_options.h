@@ -39,19 +39,22 @@ struct LintOption {
   std::string_view name;   // "--format"
   std::string_view value;  // what the help calls its value, "FORMAT"; empty for a flag
   // What it does, for the help: lines of at most 71 characters, each from the help's column 21.
-  std::string help;
+  std::string_view help;
+  // Its values described from their own table (the formats'), as lines after `help`; or null.
+  std::string (*valuesHelp)();
   // Sets `args` from `value` (empty for a flag); returns what is wrong, empty when nothing is.
   // A later call replaces what an earlier one set.
   std::string (*set)(std::string_view value, LintArguments& args);
 };
 
-// The options every program's lint command has, in the order of its help.
-const std::vector<LintOption>& LintOptions();
+// The options every program's lint command has, in the order of its help. Made from constants:
+// any static's initialiser may call it.
+std::vector<LintOption> LintOptions();
 // plchook-lint's own: --codepage, and --jobs (plchook-host lints on one thread, as the host calls).
-const LintOption& CodePageOption();
-const LintOption& JobsOption();
+LintOption CodePageOption();
+LintOption JobsOption();
 
-// The row of `options` named `name` (as "--format"), or null.
+// The row of `options` named `name` (as "--format"), or null; it points into `options`.
 const LintOption* FindLintOption(const std::vector<LintOption>& options, std::string_view name);
 
 // Reads `args` by `options` (anywhere, `--name value` or `--name=value`, `--` ends them; of an
@@ -64,8 +67,8 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
 // empty when nothing is.
 std::string FinishLintArguments(LintArguments& args);
 
-// The help of `options`: each from column 2 (counted from 0), its help at column 21 (on a line of its own after a
-// longer name), lines no longer than 92.
+// The help of `options`: each from column 2 (counted from 0), its help at column 21 (on a line of
+// its own after a longer name), lines no longer than 92.
 std::string LintOptionsHelp(const std::vector<LintOption>& options);
 
 // "[--format FORMAT] [--nested-comments] ... PATH...", every option of `options` in order: lines

@@ -33,14 +33,11 @@ namespace codepages = plchook::codepages;
 constexpr int kExitOk = 0, kExitErrors = 2;
 
 // The lint's options, with plchook-lint's own.
-const std::vector<lint::LintOption>& Options() {
-  static const std::vector<lint::LintOption> options = [] {
-    std::vector<lint::LintOption> all = {lint::CodePageOption()};
-    all.insert(all.end(), lint::LintOptions().begin(), lint::LintOptions().end());
-    all.push_back(lint::JobsOption());
-    return all;
-  }();
-  return options;
+std::vector<lint::LintOption> Options() {
+  std::vector<lint::LintOption> all = lint::LintOptions();
+  all.insert(all.begin(), lint::CodePageOption());
+  all.push_back(lint::JobsOption());
+  return all;
 }
 
 const std::string& Usage() {
