@@ -62,6 +62,7 @@ foreach(standin IN LISTS STANDINS)
 endforeach()
 
 include("${SOURCE}/packaging/fields.cmake")
+plchook_readme_fields("${SOURCE}/include/plchook.h")
 file(READ "${SOURCE}/packaging/README.md" readme)
 foreach(field IN LISTS PLCHOOK_README_FIELDS)
   if(NOT DEFINED ${field})

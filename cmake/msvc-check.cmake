@@ -37,6 +37,8 @@ add_test(NAME msvc_exports
   COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:plchook> -DMINGW_DLL=${PLCHOOK_MINGW_DLL}
     -DDEF=${PROJECT_SOURCE_DIR}/src/hooks/plchook.def -DOBJDUMP=${PLCHOOK_READOBJ}
     -P ${PROJECT_SOURCE_DIR}/tests/dll/compare_exports.cmake)
+# Passed over, with its reason, while the win32 preset's DLL is not built (tests/support/needs.cmake).
+set_tests_properties(msvc_exports PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped: ")
 
 # The portable build's case folding is no part of the DLL, but it is portable code: compiled too.
 add_library(plchook_msvc_portable_seam OBJECT src/common/case_fold_ascii.cpp)

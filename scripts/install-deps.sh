@@ -6,11 +6,12 @@ set -euo pipefail
 # make and a default C and C++ compiler (cc, c++) are what the lint preset builds with, as a Linux
 # user without clang or Ninja builds it; a minimal Debian has neither. clang and lld build the
 # Windows binaries (against MinGW-w64's libraries); osslsigncode signs them; help2man writes
-# plchook-lint's man page; python3-yaml reads the example CI files in their tests.
+# plchook-lint's man page; python3-yaml reads the example CI files in their tests. MinGW-w64's
+# x86-64 libraries and wine64 are for plchook-lint.exe, the lint for 64-bit Windows.
 packages=(
   cmake ninja-build make gcc g++ git
-  g++-mingw-w64-i686
-  wine wine32:i386
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix
+  wine wine32:i386 wine64
   googletest libbenchmark-dev
   clang llvm lld libclang-rt-14-dev
   clang-tools-14 clang-format-14 libc++-14-dev libwine-dev:i386 zip

@@ -14,6 +14,8 @@ past an array that the tests alone may not.
   scripts/mutate.py --only scanner.cpp:180 --jobs 1
   scripts/mutate.py --source DIR        the sites of another checkout (a commit to compare with)
   scripts/mutate.py --survivors build/mutate/report.txt    again, what survived last time
+  scripts/mutate.py --no-sse2           the same in builds without the vector code, where the
+                                        plain loops are all that runs (in build/mutate-nosimd/)
 
 The report is one line per mutant (file:line:column, the change, the outcome) in
 build/mutate/report.txt, then the score: killed among those that built and changed code.
@@ -143,7 +145,7 @@ def run(command, cwd, timeout=None):
 class Worker:
     """A copy of the tree and its build, for one mutant at a time."""
 
-    def __init__(self, source, work, index, sanitize=False):
+    def __init__(self, source, work, index, sanitize=False, sse2=True):
         name = f"w{index}" + ("-sanitize" if sanitize else "")
         self.tree = os.path.join(work, name, "tree")
         self.build = os.path.join(work, name, "build")
@@ -156,7 +158,8 @@ class Worker:
                          "-DCMAKE_C_COMPILER=clang", "-DCMAKE_CXX_COMPILER=clang++",
                          "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_CXX_FLAGS_RELEASE=-O2",
                          f"-DPLCHOOK_SANITIZE={'ON' if sanitize else 'OFF'}",
-                         "-DPLCHOOK_FUZZ=OFF", "-DPLCHOOK_WERROR=OFF"],
+                         "-DPLCHOOK_FUZZ=OFF", "-DPLCHOOK_WERROR=OFF",
+                         f"-DPLCHOOK_SSE2={'ON' if sse2 else 'OFF'}"],
                         ROOT)
         if configure.returncode != 0:
             sys.exit("configure failed:\n" + configure.stdout)
@@ -228,7 +231,8 @@ def describe(site):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--source", default=ROOT, help="the tree to mutate (default: this one)")
-    parser.add_argument("--work", default=os.path.join(ROOT, "build", "mutate"))
+    parser.add_argument("--work", help="where the copies are built (default: build/mutate, or "
+                        "build/mutate-nosimd with --no-sse2)")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--timeout", type=float, default=60, help="seconds of tests per mutant")
     parser.add_argument("--only", action="append", default=[],
@@ -237,8 +241,12 @@ def main():
                         help="only the mutants that survived in an earlier report")
     parser.add_argument("--no-sanitizers", action="store_true",
                         help="no second run of the survivors in a sanitizer build")
+    parser.add_argument("--no-sse2", action="store_true",
+                        help="build without the vector code (PLCHOOK_SSE2=OFF)")
     parser.add_argument("--list", action="store_true", help="list the sites and stop")
     args = parser.parse_args()
+    if args.work is None:
+        args.work = os.path.join(ROOT, "build", "mutate-nosimd" if args.no_sse2 else "mutate")
 
     # Both stages mutate this copy of the sources, whatever happens to them meanwhile.
     args.work = os.path.abspath(args.work)
@@ -281,7 +289,7 @@ def main():
               flush=True)
         source = os.path.abspath(args.source)
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            free = list(pool.map(lambda i: Worker(source, args.work, i, sanitize),
+            free = list(pool.map(lambda i: Worker(source, args.work, i, sanitize, not args.no_sse2),
                                  range(args.jobs)))
 
         def one(index):

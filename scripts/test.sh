@@ -7,7 +7,13 @@ scripts/build-presets.sh
 # The sources as .clang-format has them (scripts/check-format.sh --fix formats them).
 scripts/check-format.sh
 
+# Every preset is built above: a test that needs another's build fails rather than skips.
+export PLCHOOK_TESTS_NEED_ALL=1
 ctest --preset native -j 4
+# Again with the plain loops alone, which the vector code covers over in the build above.
+ctest --preset native-nosimd -j 4
+# Each routine change as docs/developers.md's recipes write it, made in a scratch copy and tested.
+scripts/try-recipe.py --native
 # The MSVC-mode DLL's export table against the MinGW DLL's.
 ctest --preset msvc-check
 

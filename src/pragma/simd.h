@@ -2,8 +2,9 @@
 #define PLCHOOK_PRAGMA_SIMD_H
 
 // Sixteen bytes at a time where the build has SSE2; the scanners' plain loops cover the rest of a
-// text, and all of it without SSE2.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+// text, and all of it without SSE2 (or with PLCHOOK_NO_SSE2, which builds the plain loops alone).
+#if !defined(PLCHOOK_NO_SSE2) && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #include <emmintrin.h>
 #define PLCHOOK_SSE2 1
 #endif

@@ -12,6 +12,8 @@
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/workflow.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/needs.cmake)
+plchook_needs("${LINT}" "build the lint preset first")
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/plc")

@@ -1,6 +1,7 @@
 /* A hook DLL for conform's own tests: built once without a fault, where it passes every check, and
    once per fault with one CONFORM_FAULT_* defined, where exactly one check must fail. Built
-   without the C runtime, which would itself leave handles behind at every unload. */
+   without the C runtime, which would itself leave handles behind at every unload. Its exports
+   are our DLL's .def, changed by tests/conform/CMakeLists.txt for the faults of export names. */
 #include <stdint.h>
 #include <windows.h>
 
@@ -13,8 +14,6 @@
 #ifdef CONFORM_FAULT_STDCALL
 #undef HDllProjectOpen
 #endif
-
-#define HOOK __declspec(dllexport)
 
 /* ---- what an unload leaves behind, started at every load ---- */
 
@@ -79,33 +78,20 @@ static int EndsWithEci(const char* name) {
          (name[n - 2] | 0x20) == 'c' && (name[n - 1] | 0x20) == 'i';
 }
 
-/* ---- fixed answers ---- */
+/* ---- fixed answers: every one of the header's list ---- */
 
-#ifdef CONFORM_FAULT_PLAIN_DECORATED
-HOOK int32_t __cdecl HDllPostCompile(char* a1, int a2, ErrorDesc a3) {
-#else
-int32_t __cdecl HDllPostCompile(char* a1, int a2, ErrorDesc a3) {
-#endif
-  (void)a1;
-  (void)a2;
-  (void)a3;
-  return 0;
-}
-HOOK int32_t __cdecl HDLLPostCompileWithErrors(void) { return 0; }
-HOOK int32_t __cdecl HDllPostCompileECIEx(void) { return 0; }
-HOOK int32_t __cdecl HDllBeforeDownload(void) { return 1; }
-
-HOOK int32_t __cdecl HDllCheckIECAddress(void) { return 0; }
-HOOK int32_t __cdecl HDllCheckIECAddressEx(void) { return 0; }
-HOOK int32_t __cdecl HDllCheckIECAddressEx2(void) { return 0; }
-HOOK int32_t __cdecl HDllGetIECAddressOffset(void) { return 0; }
-HOOK int32_t __cdecl HDllGetIECAddressInfo(void) { return 0; }
 #ifdef CONFORM_IMPORTS_HELPER
+/* Through the library beside the DLL, which the DLL cannot load without. */
 __declspec(dllimport) int32_t __cdecl ConformHelperAnswer(void);
-HOOK int32_t __cdecl HDllConfigureMemory(void) { return ConformHelperAnswer(); }
+#define FIXED_ANSWER(answer) ((answer) + ConformHelperAnswer())
 #else
-HOOK int32_t __cdecl HDllConfigureMemory(void) { return 0; }
+#define FIXED_ANSWER(answer) (answer)
 #endif
+
+#define DEFINE_FIXED_HOOK(function, exportName, answer, parameters) \
+  int32_t __cdecl function parameters { return FIXED_ANSWER(answer); }
+PLCHOOK_FIXED_HOOKS(DEFINE_FIXED_HOOK)
+#undef DEFINE_FIXED_HOOK
 
 /* ---- process-wide state, left changed by HDllProjectOpen ---- */
 
@@ -153,7 +139,7 @@ static char projectPath[256];
 #define PROJECT_OPEN_CALL __cdecl
 #endif
 
-HOOK int32_t PROJECT_OPEN_CALL HDllProjectOpen(intptr_t a1, const char* path) {
+int32_t PROJECT_OPEN_CALL HDllProjectOpen(intptr_t a1, const char* path) {
   size_t at = 0;
   (void)a1;
   LeaveStateChanged();
@@ -186,7 +172,7 @@ static size_t FolderOf(const char* path, char* folder, size_t size) {
   return end;
 }
 
-HOOK int32_t __cdecl HDllGetECIPath(char* buffer) {
+int32_t __cdecl HDllGetECIPath(char* buffer) {
   char pattern[300];
   size_t at;
   WIN32_FIND_DATAA found;
@@ -228,7 +214,7 @@ HOOK int32_t __cdecl HDllGetECIPath(char* buffer) {
   return result;
 }
 
-HOOK int32_t __cdecl HDllPostCompileECI(intptr_t a1, intptr_t a2, const char* path) {
+int32_t __cdecl HDllPostCompileECI(intptr_t a1, intptr_t a2, const char* path) {
   char folder[256], pattern[300], victim[300];
   const char* stem;
   size_t at, stemLength, i;
@@ -285,8 +271,8 @@ static int Contains(const char* text, const char* part) {
 }
 #endif
 
-HOOK int32_t __cdecl HDllCheckPragma(intptr_t a1, intptr_t a2, intptr_t a3, const char* text,
-                                     int32_t* count, PragmaMessage* records) {
+int32_t __cdecl HDllCheckPragma(intptr_t a1, intptr_t a2, intptr_t a3, const char* text,
+                                int32_t* count, PragmaMessage* records) {
   static const char kMessage[] = "MIN= seen";
   size_t i, n;
   (void)a1;
@@ -336,10 +322,9 @@ HOOK int32_t __cdecl HDllCheckPragma(intptr_t a1, intptr_t a2, intptr_t a3, cons
 
 /* ---- address offset ---- */
 
-HOOK int32_t __cdecl HDllGetIECAddressOffsetEx(intptr_t a1, intptr_t a2, uint32_t letter,
-                                               intptr_t a4, intptr_t a5, const uint16_t* c,
-                                               intptr_t a7, int32_t flag, intptr_t a9,
-                                               int32_t* offset) {
+int32_t __cdecl HDllGetIECAddressOffsetEx(intptr_t a1, intptr_t a2, uint32_t letter, intptr_t a4,
+                                          intptr_t a5, const uint16_t* c, intptr_t a7, int32_t flag,
+                                          intptr_t a9, int32_t* offset) {
   (void)a1;
   (void)a2;
   (void)a4;
@@ -405,8 +390,8 @@ static HANDLE OpenEdited(void) {
                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
 }
 
-HOOK int32_t __cdecl HDllBoxProperties(intptr_t a1, intptr_t a2, const char* text, char* buffer,
-                                       int32_t* size) {
+int32_t __cdecl HDllBoxProperties(intptr_t a1, intptr_t a2, const char* text, char* buffer,
+                                  int32_t* size) {
   HANDLE file;
   DWORD length, done = 0;
   (void)a1;

@@ -4,6 +4,8 @@
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/pe_tools.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/needs.cmake)
+plchook_needs("${MINGW_DLL}" "build the win32 preset first")
 
 export_names("${DLL}" msvc)
 export_names("${MINGW_DLL}" mingw)

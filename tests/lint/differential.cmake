@@ -6,10 +6,9 @@ cmake_minimum_required(VERSION 3.25)
 #   GENERATOR   make_declarations
 #   HOST        "|"-separated command that runs plchook-host.exe (the emulator first)
 #   EXAMPLES    the examples folder; WORK a scratch folder
+include(${CMAKE_CURRENT_LIST_DIR}/../support/needs.cmake)
+plchook_needs("${HOST_EXE}" "build the win32 preset first")
 string(REPLACE "|" ";" HOST "${HOST}")
-if(NOT EXISTS "${HOST_EXE}")
-  message(FATAL_ERROR "no ${HOST_EXE}: build the win32 preset first")
-endif()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(COPY "${EXAMPLES}/" DESTINATION "${WORK}/examples")

@@ -1,9 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Installs the lint preset's BUILD into PREFIX and runs the installed plchook-lint on the bundled
 # example from SOURCE: findings (exit 1) and the report in EXPECTED.
-if(NOT EXISTS "${BUILD}/CMakeCache.txt")
-  message(FATAL_ERROR "no ${BUILD}: configure and build the lint preset first")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/needs.cmake)
+plchook_needs("${BUILD}/plchook-lint" "build the lint preset first")
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX}"
                 OUTPUT_QUIET RESULT_VARIABLE status)

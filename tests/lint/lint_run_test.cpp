@@ -9,86 +9,14 @@
 #include <vector>
 
 #include "baseline.h"
+#include "memory_files.h"
 #include "pragma/checker.h"
 #include "pragma/rules.h"
 
 namespace {
 
 namespace lint = plchook::lint;
-
-// A file system in memory: real paths, and links that stand for another path.
-class MemoryFiles final : public lint::SourceFiles {
- public:
-  std::map<std::string, std::string> sources;  // real path: text
-  std::set<std::string> folders, pipes;
-  std::map<std::string, std::string> links;  // link path: target path
-  std::vector<std::string> read;
-
-  bool IsDirectory(const std::string& path) override { return folders.count(Real(path)) != 0; }
-
-  bool List(const std::string& folder, lint::FolderListing& listing, std::string&) override {
-    const std::string real = Real(folder);
-    const auto inside = [&](const std::string& path) {
-      return path.size() > real.size() && path.compare(0, real.size() + 1, real + "/") == 0 &&
-             path.find('/', real.size() + 1) == std::string::npos;
-    };
-    const auto add = [&](const std::string& path) {
-      const std::string name = path.substr(real.size() + 1);
-      const std::string target = Real(path);
-      (folders.count(target) ? listing.folders
-       : pipes.count(target) ? listing.others
-                             : listing.files)
-          .push_back(name);
-    };
-    for (const auto& [path, text] : sources) {
-      if (inside(path)) add(path);
-    }
-    for (const std::set<std::string>* kind : {&folders, &pipes}) {
-      for (const std::string& path : *kind) {
-        if (inside(path)) add(path);
-      }
-    }
-    for (const auto& [path, target] : links) {
-      if (inside(path)) add(path);
-    }
-    return true;
-  }
-
-  std::string Identity(const std::string& path) override {
-    const std::string real = Real(path);
-    return folders.count(real) != 0 || sources.count(real) != 0 ? real : std::string();
-  }
-
-  bool Read(const std::string& path, lint::SourceText& content, std::string& reason) override {
-    read.push_back(path);
-    const auto found = sources.find(Real(path));
-    if (found == sources.end()) {
-      reason = "no such file";
-      return false;
-    }
-    content.Buffer() = found->second;
-    return true;
-  }
-
-  bool Write(const std::string& path, std::string_view bytes, std::string&) override {
-    sources[Real(path)] = std::string(bytes);
-    return true;
-  }
-
- private:
-  std::string Real(std::string path) const {
-    for (bool replaced = true; replaced;) {
-      replaced = false;
-      for (const auto& [link, target] : links) {
-        if (path == link || path.compare(0, link.size() + 1, link + "/") == 0) {
-          path = target + path.substr(link.size());
-          replaced = true;
-        }
-      }
-    }
-    return path;
-  }
-};
+using plchook::lint::memory::MemoryFiles;
 
 std::vector<std::string> complaints;
 void Collect(const std::string& text) { complaints.push_back(text); }
@@ -254,7 +182,7 @@ TEST(LintPaths, BaselineThroughEdits) {
        "VAR\n  a : INT; {MIN=x}\n  b : INT; {MIN=5 MAX=9}\n  c : INT; {MIN=x}\nEND_VAR\n",
        {},
        2,
-       {{"x.st", "external-range-empty"}}},
+       {{"proj/src/x.st", "external-range-empty"}}},
       {"a new finding",
        "proj/src/x.st",
        "proj/src",
@@ -275,9 +203,9 @@ TEST(LintPaths, BaselineThroughEdits) {
        source,
        {"2:minextern-syntax", "3:external-range-empty", "4:minextern-syntax"},
        0,
-       {{"x.st", "external-range-empty"},
-        {"x.st", "minextern-syntax"},
-        {"x.st", "minextern-syntax"}}},
+       {{"proj/src/x.st", "external-range-empty"},
+        {"proj/src/x.st", "minextern-syntax"},
+        {"proj/src/x.st", "minextern-syntax"}}},
   };
   for (const auto& c : cases) {
     MemoryFiles files;
@@ -299,7 +227,8 @@ TEST(LintPaths, BaselineThroughEdits) {
     EXPECT_EQ(lint::ExitStatus(run.totals), c.reported.empty() ? 0 : 1) << c.what;
     // Written against the baseline: what it knew and the run met, never what is new.
     std::vector<lint::BaselineEntry> again;
-    EXPECT_EQ(lint::ReadBaseline(files.sources.at("again.json"), again), "") << c.what;
+    long version = 0;
+    EXPECT_EQ(lint::ReadBaseline(files.sources.at("again.json"), again, version), "") << c.what;
     EXPECT_EQ(again.size(), c.known) << c.what;
     if (c.fixed.empty()) {
       EXPECT_EQ(files.sources.at("again.json"), baseline) << c.what;
@@ -321,7 +250,8 @@ TEST(LintPaths, BaselineLeavesTheLintsOwnFindings) {
   EXPECT_EQ(written.totals.known, 1u);
   EXPECT_EQ(written.totals.suppressed, 1u);
   std::vector<lint::BaselineEntry> entries;
-  EXPECT_EQ(lint::ReadBaseline(files.sources.at("base.json"), entries), "");
+  long version = 0;
+  EXPECT_EQ(lint::ReadBaseline(files.sources.at("base.json"), entries, version), "");
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].file, "x.st");
   EXPECT_EQ(entries[0].rule, "value-syntax");
@@ -341,10 +271,10 @@ TEST(LintPaths, BaselineThatIsNone) {
       {"empty", "", "base.json is no baseline: not a JSON object"},
       {"a report instead", "{\"files\": 1, \"pragmas\": 1, \"findings\": []}",
        "base.json is no baseline: no \"version\""},
-      {"another version", "{\"version\": 2, \"findings\": []}",
-       "base.json is no baseline: version 1 expected (this lint reads no other)"},
+      {"another version", "{\"version\": 3, \"findings\": []}",
+       "base.json is no baseline: version 2 or 1 expected (this lint reads no other)"},
       {"a version that is no number", "{\"version\": -, \"findings\": []}",
-       "base.json is no baseline: version 1 expected (this lint reads no other)"},
+       "base.json is no baseline: version 2 or 1 expected (this lint reads no other)"},
       {"a finding without its fingerprint",
        "{\"version\": 1, \"findings\": [{\"file\": \"x.st\", \"rule\": \"value-syntax\"}]}",
        "base.json is no baseline: a finding without its \"file\", \"rule\" or \"fingerprint\" "
@@ -426,26 +356,6 @@ TEST(LintPaths, ReportsCountWhatIsLeftOut) {
     EXPECT_EQ(report.find("Wrong syntax for 'MinExtern'") != std::string::npos,
               std::string(c.format) == "sarif")
         << c.format << ": the suppressed finding is in SARIF only";
-  }
-}
-
-// A baseline's names are the same from every folder and on every platform, one spelling each.
-TEST(LintPaths, BaselinePaths) {
-  const struct {
-    const char* what;
-    const char* root;
-    const char* path;
-    const char* name;
-  } cases[] = {
-      {"in the folder given", "proj/src", "proj/src/x.st", "x.st"},
-      {"in a folder below, the root with a slash", "proj/src/", "proj/src/sub/x.st", "sub/x.st"},
-      {"Windows separators", "C:\\proj", "C:\\proj\\sub\\x.st", "sub/x.st"},
-      {"named itself, with . and empty segments", "", "./a//./b.st", "a/b.st"},
-      {"a byte that is not UTF-8", "", "src/caf\xE9.st", "src/caf%E9.st"},
-      {"a control character", "r", "r/a\nb.st", "a%0Ab.st"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(lint::BaselinePath(c.root, c.path), c.name) << c.what;
   }
 }
 

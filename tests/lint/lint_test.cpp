@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -51,7 +53,7 @@ TEST(Lint, FindingsInSourceOrderWithRules) {
   EXPECT_EQ(result.files, 2u);
   EXPECT_EQ(result.pragmas, 2u);
   EXPECT_EQ(lint::ExitStatus(result), 1);
-  EXPECT_EQ(lint::WriteText(result, Cp1252ToUtf8),
+  EXPECT_EQ(lint::WriteReport("text", result, Cp1252ToUtf8),
             "a.st:2:3: error: MinExtern >= MaxExtern [code 5]\n"
             "a.st:2:3: error: Init value not between MinExtern and MaxExtern [code 6]\n"
             "a.st:2:25: error: A string literal is not closed before the end of its line. "
@@ -113,6 +115,33 @@ TEST(Lint, EveryMessageHasItsRule) {
   EXPECT_EQ(RuleId(lint::RuleIndexOfRecord(6, "'subindex' muss 0 sein")), "pragma-message");
 }
 
+// A rule's index (SARIF's ruleIndex) stands: the lint's own rules first, then the check's table,
+// to whose end a new rule goes. Each rule reports had is where they had it.
+TEST(Lint, RuleIndicesStand) {
+  const char* recorded[] = {
+      "unclosed-string",      "unclosed-comment",     "unclosed-pragma",
+      "pragma-message",       "invalid-suppression",  "unused-suppression",
+      "subindex-not-zero",    "basesubindex-not-one", "selecttext-syntax",
+      "selecttext-semicolon", "minintern-syntax",     "maxintern-syntax",
+      "minextern-syntax",     "maxextern-syntax",     "value-syntax",
+      "internal-range-empty", "external-range-empty", "init-value-outside-range",
+  };
+  ASSERT_GE(lint::Rules().size(), std::size(recorded));
+  for (std::size_t i = 0; i < std::size(recorded); ++i) EXPECT_EQ(RuleId(i), recorded[i]) << i;
+  EXPECT_EQ(RuleId(lint::InvalidSuppressionRule()), "invalid-suppression");
+  EXPECT_EQ(RuleId(lint::UnusedSuppressionRule()), "unused-suppression");
+  EXPECT_EQ(RuleId(lint::RuleIndexOf(lint::Lexical::UnclosedPragma)), "unclosed-pragma");
+
+  // With one rule more at the end of the check's table, every other rule keeps its index.
+  std::vector<lint::Rule> longer(std::begin(plchook::pragma::kRules),
+                                 std::end(plchook::pragma::kRules));
+  longer.push_back({"new-rule", "NewRule", 9, "new", "s", "d", "h"});
+  const std::vector<lint::Rule> rules = lint::RuleList(longer.data(), longer.size());
+  ASSERT_EQ(rules.size(), lint::Rules().size() + 1);
+  for (std::size_t i = 0; i < lint::Rules().size(); ++i) EXPECT_EQ(rules[i].id, RuleId(i)) << i;
+  EXPECT_EQ(rules.back().id, "new-rule");
+}
+
 // Columns: bytes for people, UTF-16 code units for SARIF and the annotations.
 TEST(Lint, UnicodeColumnCountsCharacters) {
   const struct {
@@ -159,14 +188,14 @@ lint::LintResult SampleResult() {
 }
 
 TEST(Report, TextIsUtf8WithLfOnly) {
-  EXPECT_EQ(lint::WriteText(SampleResult(), Cp1252ToUtf8),
+  EXPECT_EQ(lint::WriteReport("text", SampleResult(), Cp1252ToUtf8),
             "Gr\xC3\xBCn.st:3:4: error: Wert \xE2\x82\xAC \xC3\xA4 [code 6]\n"
             "1 finding(s) in 1 pragma(s) of 1 file(s); 1 file(s) could not be checked\n");
-  EXPECT_EQ(lint::Printable("a\r\nb\tc\x01\x7F\xE4"), "a\\r\\nb\\tc\\x01\\x7f\xE4");
+  EXPECT_EQ(lint::EscapeControls("a\r\nb\tc\x01\x7F\xE4"), "a\\r\\nb\\tc\\x01\\x7f\xE4");
 }
 
 TEST(Report, JsonCarriesCharactersNotBytes) {
-  EXPECT_EQ(lint::WriteJson(SampleResult(), Cp1252ToUtf8),
+  EXPECT_EQ(lint::WriteReport("json", SampleResult(), Cp1252ToUtf8),
             "{\"files\": 1, \"pragmas\": 1, \"findings\": [\n"
             "  {\"file\": \"Gr\xC3\xBCn.st\", \"line\": 3, \"column\": 4, \"code\": 6, "
             "\"rule\": \"pragma-message\", \"message\": \"Wert \xE2\x82\xAC \xC3\xA4\", "
@@ -174,7 +203,7 @@ TEST(Report, JsonCarriesCharactersNotBytes) {
             "], \"errors\": [\n"
             "  {\"file\": \"gone.st\", \"message\": \"cannot read: not found\"}\n"
             "]}\n");
-  EXPECT_EQ(lint::WriteJson(lint::LintResult{}, Cp1252ToUtf8),
+  EXPECT_EQ(lint::WriteReport("json", lint::LintResult{}, Cp1252ToUtf8),
             "{\"files\": 0, \"pragmas\": 0, \"findings\": [], \"errors\": []}\n");
   const struct {
     std::string_view utf8;
@@ -191,19 +220,102 @@ TEST(Report, JsonCarriesCharactersNotBytes) {
   for (const auto& s : strings) EXPECT_EQ(lint::JsonString(s.utf8), s.json) << s.json;
 }
 
-// --format, the help texts and the error for a name it does not know come from one list.
+// The emitter's two layouts, alone and inside each other: the reports' shapes are made of them.
+TEST(Report, JsonEmitterLayouts) {
+  using Layout = lint::JsonEmitter::Layout;
+  std::string out;
+  lint::JsonEmitter json(out);
+  json.Object(nullptr)
+      .Array("empty")
+      .Close()
+      .Object("inline", Layout::kOneLine)
+      .Number("n", -3)
+      .Bool("b", true)
+      .Array("none", Layout::kOneLine)
+      .Close()
+      .Array("lines")
+      .String(nullptr, "s")
+      .Written(nullptr, "7")
+      .Close()
+      .Close()
+      .Close()
+      .EndDocument();
+  EXPECT_EQ(
+      out,
+      "{\n  \"empty\": [],\n  \"inline\": {\"n\": -3, \"b\": true, \"none\": [], \"lines\": [\n"
+      "    \"s\",\n    7\n  ]}\n}\n");
+}
+
+// --format, the help texts and the error for a name it does not know come from one list, and
+// each name reaches its own writer wherever its row stands.
 TEST(Report, FormatsByName) {
-  for (const char* name : {"text", "json", "sarif", "github"}) {
-    const lint::ReportFormat* format = lint::FindFormat(name);
-    ASSERT_NE(format, nullptr) << name;
-    EXPECT_EQ(format->name, name);
+  lint::LintResult result;
+  lint::LintSource("a.st", "{MIN=5 MAX=1}", Context(), result);
+  const struct {
+    const char* name;
+    const char* begins;  // what only this format's report begins with
+  } formats[] = {
+      {"text", "a.st:1:1: error: "},
+      {"json", "{\"files\": 1, "},
+      {"sarif", "{\n  \"$schema\""},
+      {"github", "::error file=a.st,line=1,col=1,"},
+  };
+  for (const auto& f : formats) {
+    const lint::ReportFormat* format = lint::FindFormat(f.name);
+    ASSERT_NE(format, nullptr) << f.name;
+    EXPECT_EQ(format->name, f.name);
+    EXPECT_EQ(lint::WriteReport(*format, result, Cp1252ToUtf8).rfind(f.begins, 0), 0u) << f.name;
   }
   EXPECT_EQ(lint::FindFormat("xml"), nullptr);
   EXPECT_EQ(lint::FindFormat("JSON"), nullptr);
   EXPECT_EQ(lint::DefaultFormat().name, "text");
   EXPECT_EQ(lint::FormatNames(true), "text (default), json, sarif or github");
   EXPECT_EQ(lint::FormatNames(false), "text, json, sarif or github");
+  EXPECT_EQ(lint::ColumnUnits(),
+            "bytes from 1 in text and json, UTF-16 code units in sarif and github");
 }
+
+#ifdef PLCHOOK_DOCS
+// The docs name every format of the table, and no other, wherever they list them.
+TEST(Report, DocsListTheFormatsOfTheTable) {
+  const auto read = [&](const char* name) {
+    std::ifstream file(std::string(PLCHOOK_DOCS) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(file) << name;
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  const std::string lint = read("lint.md"), integrator = read("integrator.md");
+  std::vector<std::string> names;
+  std::string piped, joined;
+  for (const lint::ReportFormat& format : lint::Formats()) {
+    names.emplace_back(format.name);
+    piped += (piped.empty() ? "" : "|") + names.back();
+    joined += (joined.empty() ? "" : ", ") + names.back();
+  }
+
+  // The bullets of the formats' list, in the table's order.
+  std::vector<std::string> bullets;
+  const std::size_t list = lint.find("\nFormats (");
+  ASSERT_NE(list, std::string::npos);
+  for (std::size_t at = lint.find("\n- `", list);
+       at != std::string::npos && at < lint.find("```", list); at = lint.find("\n- `", at + 1)) {
+    bullets.push_back(lint.substr(at + 4, lint.find('`', at + 4) - at - 4));
+  }
+  EXPECT_EQ(bullets, names);
+  const std::size_t listRules = lint.find("**Rules.** `--list-rules`");
+  ASSERT_NE(listRules, std::string::npos);
+  const std::string rulesParagraph =
+      lint.substr(listRules, lint.find("\n\n", listRules) - listRules);
+  for (const std::string& name : names) {
+    EXPECT_NE(rulesParagraph.find("`" + name + "` "), std::string::npos) << name;
+  }
+  // Lines end anywhere in a paragraph.
+  std::string flat = lint;
+  std::replace(flat.begin(), flat.end(), '\n', ' ');
+  EXPECT_NE(flat.find("formats as `plchook-host lint` (" + joined + ";"), std::string::npos)
+      << joined;
+  EXPECT_NE(integrator.find("lint [--format " + piped + "]"), std::string::npos) << piped;
+}
+#endif
 
 // The formats' descriptions fill lines up to the width, each line after the first indented to
 // the column where the first began.
@@ -321,7 +433,7 @@ TEST(Report, GithubCommandsRoundTrip) {
   const std::string awkward = "d,1:2/100% \r\nx.st";
   result.Add(awkward, 7, 9, 8, 1, lint::RuleIndexOfRecord(1, "m"), "a%b\r\nc", "");
   const std::vector<WorkflowCommand> commands =
-      ParseCommands(lint::WriteGithub(result, Cp1252ToUtf8));
+      ParseCommands(lint::WriteReport("github", result, Cp1252ToUtf8));
   ASSERT_EQ(commands.size(), 3u);
   EXPECT_EQ(commands[0].name, "error");
   EXPECT_EQ(
@@ -360,14 +472,15 @@ TEST(Report, FileNamesAreUnambiguousAndOnOneLine) {
     result.Add(file, 1, 1, 1, 0, 0, "m", "");
     result.errors.push_back({file, "r"});
   }
-  for (const std::string& report :
-       {lint::WriteText(result, Cp1252ToUtf8), lint::WriteJson(result, Cp1252ToUtf8)}) {
+  for (const std::string& report : {lint::WriteReport("text", result, Cp1252ToUtf8),
+                                    lint::WriteReport("json", result, Cp1252ToUtf8)}) {
     EXPECT_NE(report.find("caf%E9.st"), std::string::npos) << report;
     EXPECT_NE(report.find("caf\xEF\xBF\xBD.st"), std::string::npos) << report;
     EXPECT_EQ(report.find("\xE9"), std::string::npos) << report;
   }
   std::vector<std::string> annotated;
-  for (const WorkflowCommand& command : ParseCommands(lint::WriteGithub(result, Cp1252ToUtf8))) {
+  for (const WorkflowCommand& command :
+       ParseCommands(lint::WriteReport("github", result, Cp1252ToUtf8))) {
     annotated.push_back(command.properties.at("file"));
   }
   EXPECT_EQ(annotated, (std::vector<std::string>{"caf%E9.st", "caf\xEF\xBF\xBD.st", "caf%E9.st",
@@ -451,7 +564,7 @@ TEST(Lint, SuppressionsInTheSource) {
     lint::LintResult result;
     lint::LintScratch scratch;
     lint::LintSource("a.st", c.source, Context(), choices, result, scratch);
-    EXPECT_EQ(lint::WriteText(result, Cp1252ToUtf8), c.report) << c.what;
+    EXPECT_EQ(lint::WriteReport("text", result, Cp1252ToUtf8), c.report) << c.what;
   }
 }
 

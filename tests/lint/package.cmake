@@ -12,9 +12,8 @@ cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/pe_tools.cmake)
 
-if(NOT EXISTS "${BUILD}/CMakeCache.txt")
-  message(FATAL_ERROR "no ${BUILD}: configure and build the lint preset first")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/needs.cmake)
+plchook_needs("${BUILD}/plchook-lint" "build the lint preset first")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/deb" "${WORK}/tgz")
 file(GLOB old "${BUILD}/plchook-lint*.deb" "${BUILD}/plchook-lint-*.tar.gz")

@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
   lint::LintSource("src\\Gr\xC3\xBCn #1.st", "\xE2\x82\xAC {MIN=1 MAX=0} (* ", context, result);
   result.Add("x.st", 1, 1, 1, 9, lint::RuleIndexOfRecord(9, "new"), "new", "new");
   result.errors.push_back({"missing.st", "cannot read missing.st: file not found"});
-  const std::string sarif =
-      lint::WriteSarif(result, context.toUtf8, {"plchook-host", "1.0.0", "plchook.dll", "1.0.0"});
+  const std::string sarif = lint::WriteReport("sarif", result, context.toUtf8,
+                                              {"plchook-host", "1.0.0", "plchook.dll", "1.0.0"});
   std::FILE* out = std::fopen(argv[1], "wb");
   if (out == nullptr) return 2;
   const bool written = std::fwrite(sarif.data(), 1, sarif.size(), out) == sarif.size();

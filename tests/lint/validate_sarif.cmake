@@ -3,9 +3,8 @@ cmake_minimum_required(VERSION 3.25)
 # multitool's validation with the code-scanning rules on that file; any error fails. The
 # validator exits 0 also when it reports errors, so its output is read.
 string(REPLACE "|" ";" PRODUCER "${PRODUCER}")
-if(NOT EXISTS "${VALIDATOR}")
-  message(FATAL_ERROR "SARIF validator not found at ${VALIDATOR}; scripts/install-deps.sh installs it")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/needs.cmake)
+plchook_needs("${VALIDATOR}" "scripts/install-deps.sh installs the SARIF multitool")
 file(REMOVE "${SARIF}")
 execute_process(COMMAND ${PRODUCER} "${SARIF}" RESULT_VARIABLE status OUTPUT_VARIABLE output
                 ERROR_VARIABLE output)

@@ -23,6 +23,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/mman.h>
 #endif
 
 namespace {
@@ -456,6 +458,8 @@ const FindCase kFindCases[] = {
     {"a key longer than one comparison: its bytes past sixteen count", kFallbackSet,
      "description_of_eXtry=1", false},
     {"any byte may stand before a key, 0 too", kSmallSet, std::string_view("\0\0a=1", 5), false},
+    {"an anchor just past the first sixteen bytes, the next block's first",
+     plchook::pragma::CheckedKeys(), "xxxxxxxxxxxxxMIN=9 MAX=1", false},
     {"a key whose first byte is a trail byte raised to a letter", plchook::pragma::CheckedKeys(),
      "\x84\x7D"
      "AX=1",
@@ -475,6 +479,30 @@ TEST(KeySet, FindTable) {
     }
   }
 }
+
+#if !defined(_WIN32)
+// A text just over 2 GiB, of zero pages that cost next to no memory: a key may end at the host's
+// last 32-bit position, and one that ends past it has none.
+TEST(KeySet, PositionsEndAtTheHostsLimit) {
+#if !defined(PLCHOOK_SSE2) && !defined(__OPTIMIZE__)
+  GTEST_SKIP() << "2 GiB a byte at a time unoptimised: in the optimised builds only";
+#endif
+  constexpr std::size_t kLimit = std::numeric_limits<int32_t>::max();
+  constexpr std::size_t kSize = kLimit + 4096;
+  void* const map = mmap(nullptr, kSize, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (map == MAP_FAILED) GTEST_SKIP() << "no room for a text of 2 GiB";
+  const std::unique_ptr<void, void (*)(void*)> unmap(map, [](void* m) { munmap(m, kSize); });
+  char* const bytes = static_cast<char*>(map);
+  std::memcpy(bytes + kLimit - 4, "MIN=", 4);
+  std::memcpy(bytes + kLimit + 1, "MAX=", 4);
+  static constexpr std::string_view kKeys[] = {"MIN=", "MAX="};
+  static constexpr KeySet kSet(kKeys);
+  const KeyPositions found = kSet.Find(PragmaText(std::string_view(bytes, kSize)));
+  EXPECT_EQ(found.at[0], std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(found.at[1], -1);
+}
+#endif
 
 // A byte above 0x7F in a key is compared by its folding, never raw: 90 is raised to 80, as Cyrillic
 // dje under code page 1251.

@@ -195,10 +195,13 @@ endforeach()
 message(STATUS "SHA256SUMS right in both archives")
 
 # The shipped README is packaging/README.md with its fields filled in: VERSION by the version,
-# any other by one line of text, the same wherever it stands. Everything else, the decorated
-# export names with their @ included, is as written.
+# those made from the sources as they make them, any other by one line of text, the same wherever
+# it stands. Everything else, the decorated export names with their @ included, is as written.
 set(packaging "${CMAKE_CURRENT_LIST_DIR}/../../packaging")
 include("${packaging}/fields.cmake")
+# The fields made from the sources are expected as the sources make them.
+plchook_readme_fields("${packaging}/../include/plchook.h")
+set(value_FIXED_ANSWERS "${FIXED_ANSWERS}")
 file(READ "${packaging}/README.md" source)
 file(READ "${pkg}/README.md" readme)
 

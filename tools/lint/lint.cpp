@@ -6,8 +6,9 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "baseline.h"
 #include "pragma/rules.h"
-#include "report_writers.h"
+#include "report_escapes.h"
 #include "utf8.h"
 
 namespace plchook::lint {
@@ -16,9 +17,20 @@ namespace {
 // What each record appends to its message.
 constexpr std::string_view kQuotedPragma = " (pragma \"";
 
-// The lint's own rules, rows of the check's table in its shape (code 0, no message): first the
-// lexical ones in the order of Lexical, then the one that takes the messages the table lacks.
-constexpr Rule kLexicalRules[] = {
+// The lint's own rules, rows of the check's table in its shape (code 0, no message), each at the
+// index of its OwnRule: first the lexical ones in the order of Lexical, then the one that takes
+// the messages the check's table lacks, then those of suppressions. They come before the check's
+// rules, so that a rule added at the end of the check's table leaves every index as it was.
+enum OwnRule : std::size_t {
+  kUnclosedString,
+  kUnclosedComment,
+  kUnclosedPragma,
+  kPragmaMessage,
+  kInvalidSuppression,
+  kUnusedSuppression,
+  kOwnRuleCount
+};
+constexpr Rule kOwnRules[] = {
     {"unclosed-string",
      "UnclosedString",
      0,
@@ -43,19 +55,13 @@ constexpr Rule kLexicalRules[] = {
      "A pragma is not closed before the end of the file.",
      "A '{' opens a pragma that no '}' closes, so it was not checked.",
      "Close the pragma."},
-};
-static_assert(std::size(kLexicalRules) == static_cast<std::size_t>(Lexical::UnclosedPragma) + 1,
-              "a row for each kind of Lexical");
-constexpr Rule kUnknownMessage = {"pragma-message",
-                                  "PragmaMessage",
-                                  0,
-                                  {},
-                                  "The hook DLL reported a finding.",
-                                  "The hook DLL wrote a message this lint does not know; its text "
-                                  "says what it found.",
-                                  "See the message."};
-// After the others, so that the rules' indices in reports made before them stand.
-constexpr Rule kSuppressionRules[] = {
+    {"pragma-message",
+     "PragmaMessage",
+     0,
+     {},
+     "The hook DLL reported a finding.",
+     "The hook DLL wrote a message this lint does not know; its text says what it found.",
+     "See the message."},
     {"invalid-suppression",
      "InvalidSuppression",
      0,
@@ -74,29 +80,18 @@ constexpr Rule kSuppressionRules[] = {
      "one, but that pragma has no finding of the rule, or no pragma is there.",
      "Remove the rule from the comment, or the comment."},
 };
-constexpr std::size_t kCheckRulesEnd = std::size(kLexicalRules) + pragma::kRuleCount + 1;
-static_assert(kCheckRulesEnd + std::size(kSuppressionRules) <= 0xFFFF,
-              "a rule index fits a Finding");
-
-std::vector<Rule> MakeRules() {
-  std::vector<Rule> rules(std::begin(kLexicalRules), std::end(kLexicalRules));
-  rules.insert(rules.end(), std::begin(pragma::kRules), std::end(pragma::kRules));
-  rules.push_back(kUnknownMessage);
-  rules.insert(rules.end(), std::begin(kSuppressionRules), std::end(kSuppressionRules));
-  return rules;
-}
-
-constexpr std::uint64_t kFnvBasis = 14695981039346656037ull;
-constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+static_assert(std::size(kOwnRules) == kOwnRuleCount, "a row for each OwnRule");
+static_assert(kUnclosedString == static_cast<std::size_t>(Lexical::UnclosedString) &&
+                  kUnclosedComment == static_cast<std::size_t>(Lexical::UnclosedComment) &&
+                  kUnclosedPragma == static_cast<std::size_t>(Lexical::UnclosedPragma),
+              "the lexical rules in the order of Lexical");
+// The index of the check table's first rule.
+constexpr std::size_t kCheckRulesBegin = kOwnRuleCount;
+static_assert(kCheckRulesBegin + pragma::kRuleCount <= 0xFFFF, "a rule index fits a Finding");
 
 constexpr std::string_view kSuppressionMark = "plchook-lint:";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// A pragma text's fingerprint: its hash and which occurrence of that text in the file it is.
-std::uint64_t Fingerprint(std::uint64_t hash, std::uint32_t occurrence) {
-  return (hash ^ occurrence) * kFnvPrime;
-}
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -110,11 +105,42 @@ std::size_t Utf16Length(std::string_view utf8) {
   return units;
 }
 
+bool IsIgnored(const LintChoices& choices, std::size_t rule) {
+  return rule < choices.ignored.size() && choices.ignored[rule];
+}
+
+// A finding of `rule` at a place, holding nothing else yet: each kind of finding adds what it
+// holds by name.
+Finding FindingAt(std::size_t line, std::size_t column, std::size_t unicodeColumn,
+                  std::size_t rule) {
+  Finding f;
+  f.line = line;
+  f.column = column;
+  f.unicodeColumn = unicodeColumn;
+  f.rule = static_cast<std::uint16_t>(rule);
+  return f;
+}
+
+// `f`'s message and then its record, appended to `texts`.
+void HoldTexts(Finding& f, std::string& texts, std::string_view message, std::string_view record) {
+  f.textAt = texts.size();
+  f.messageLength = static_cast<std::uint32_t>(message.size());
+  f.recordLength = static_cast<std::uint16_t>(record.size());
+  f.recordAfterMessage = true;
+  texts.append(message).append(record);
+}
+
 }  // namespace
+
+std::vector<Rule> RuleList(const Rule* checkRules, std::size_t count) {
+  std::vector<Rule> rules(std::begin(kOwnRules), std::end(kOwnRules));
+  rules.insert(rules.end(), checkRules, checkRules + count);
+  return rules;
+}
 
 // Built at start-up, not on first use: a guarded local static would lean on the C++ runtime's
 // thread-local guard, which a build with the runtime left out (the MSVC-mode check) lacks.
-const std::vector<Rule> kAllRules = MakeRules();
+const std::vector<Rule> kAllRules = RuleList(pragma::kRules, pragma::kRuleCount);
 
 const std::vector<Rule>& Rules() { return kAllRules; }
 
@@ -122,10 +148,10 @@ std::size_t RuleIndexOfRecord(int32_t code, std::string_view message) {
   // A DLL under test may write anything: only a row's very code and message make its rule.
   for (std::size_t i = 0; i < pragma::kRuleCount; ++i) {
     if (pragma::kRules[i].code == code && pragma::kRules[i].message == message) {
-      return std::size(kLexicalRules) + i;
+      return kCheckRulesBegin + i;
     }
   }
-  return kCheckRulesEnd - 1;
+  return kPragmaMessage;
 }
 
 std::size_t RuleIndexOf(Lexical kind) { return static_cast<std::size_t>(kind); }
@@ -136,11 +162,11 @@ std::size_t RuleIndexOfId(std::string_view id) {
   return i;
 }
 
-std::size_t InvalidSuppressionRule() { return kCheckRulesEnd; }
-std::size_t UnusedSuppressionRule() { return kCheckRulesEnd + 1; }
-bool IsLexicalRule(std::size_t rule) { return rule < std::size(kLexicalRules); }
+std::size_t InvalidSuppressionRule() { return kInvalidSuppression; }
+std::size_t UnusedSuppressionRule() { return kUnusedSuppression; }
+bool IsLexicalRule(std::size_t rule) { return rule <= kUnclosedPragma; }
 bool IsOwnRule(std::size_t rule) {
-  return rule < std::size(kLexicalRules) || rule >= kCheckRulesEnd;
+  return IsLexicalRule(rule) || rule == kInvalidSuppression || rule == kUnusedSuppression;
 }
 
 std::string_view LintResult::Message(const Finding& f) const {
@@ -153,11 +179,10 @@ void LintResult::Add(const std::string& file, std::size_t line, std::size_t colu
                      std::size_t unicodeColumn, int32_t code, std::size_t rule,
                      std::string_view message, std::string_view record) {
   if (names.empty() || names.back() != file) names.push_back(file);
-  findings.push_back(
-      {line, column, unicodeColumn, 0, texts.size(), static_cast<std::uint32_t>(names.size() - 1),
-       code, static_cast<std::uint32_t>(message.size()), static_cast<std::uint16_t>(record.size()),
-       static_cast<std::uint16_t>(rule), true, false});
-  texts.append(message).append(record);
+  Finding& f = findings.emplace_back(FindingAt(line, column, unicodeColumn, rule));
+  f.file = static_cast<std::uint32_t>(names.size() - 1);
+  f.code = code;
+  HoldTexts(f, texts, message, record);
 }
 
 void LintResult::Append(const LintResult& part, bool records) {
@@ -221,16 +246,17 @@ struct Collected {
   std::vector<Span> spans;
   // For fingerprints: how often the scan met each pragma text (by hash), and which of them each
   // finding's pragma was; a stretch's are counted on from those of the stretches before it.
+  // So for version 1's fingerprints, when asked, in the second of each.
   struct Counted {
     std::size_t part, index;
-    std::uint64_t hash;
-    std::uint32_t occurrence;
+    std::uint64_t hash, hash1;
+    std::uint32_t occurrence, occurrence1;
   };
-  std::unordered_map<std::uint64_t, std::uint32_t> occurrences;
+  std::unordered_map<std::uint64_t, std::uint32_t> occurrences, occurrences1;
   std::vector<Counted> counted;
 
   // The part the next findings go to; a pragma's all go to one.
-  LintResult& Room() {
+  LintResult& NextPart() {
     if (parts.empty() || parts.back().findings.size() >= partFindings) {
       LintResult& part = parts.emplace_back();
       // Each but the first made room for at once: one vector for all would be copied again and
@@ -243,14 +269,11 @@ struct Collected {
 };
 
 // A finding of the lint's own at the suppression, in `part`; false when its rule is ignored.
-bool Own(LintResult& part, const LintChoices& choices, const Suppression& s, std::size_t rule,
-         std::string_view message) {
-  if (rule < choices.ignored.size() && choices.ignored[rule]) return false;
-  const std::size_t at = part.texts.size();
-  part.texts.append(message);
-  part.findings.push_back({s.at.line, s.at.column, s.unicodeColumn, 0, at, 0, 0,
-                           static_cast<std::uint32_t>(message.size()), 0,
-                           static_cast<std::uint16_t>(rule), true, false});
+bool AddOwnFinding(LintResult& part, const LintChoices& choices, const Suppression& s,
+                   std::size_t rule, std::string_view message) {
+  if (IsIgnored(choices, rule)) return false;
+  Finding& f = part.findings.emplace_back(FindingAt(s.at.line, s.at.column, s.unicodeColumn, rule));
+  HoldTexts(f, part.texts, message, {});
   return true;
 }
 
@@ -263,10 +286,10 @@ class Checker final : public ScanVisitor {
       : source_(source), context_(context), choices_(choices), scratch_(scratch), c_(collected) {}
 
   void Finding(const LexicalFinding& lexical) override {
-    LintResult& part = c_.Room();
-    part.findings.push_back({lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at), 0,
-                             part.texts.size(), 0, 0, 0, 0,
-                             static_cast<std::uint16_t>(RuleIndexOf(lexical.kind)), false, false});
+    LintResult& part = c_.NextPart();
+    lint::Finding& f = part.findings.emplace_back(FindingAt(
+        lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at), RuleIndexOf(lexical.kind)));
+    f.textAt = part.texts.size();
   }
 
   void Comment(const SourceComment& comment) override {
@@ -278,104 +301,147 @@ class Checker final : public ScanVisitor {
     const bool ignore = rest.substr(0, kIgnore.size()) == kIgnore &&
                         (rest.size() == kIgnore.size() || IsBlank(rest[kIgnore.size()]));
     if (!ignore || comment.text.find_first_of("\r\n") != std::string_view::npos) {
-      OwnHere(s, InvalidSuppressionRule(),
-              "a suppression is one line 'plchook-lint: ignore RULE[,RULE...]'");
+      AddOwnFindingHere(s, InvalidSuppressionRule(),
+                        "a suppression is one line 'plchook-lint: ignore RULE[,RULE...]'");
       return;
     }
     rest = Trimmed(rest.substr(kIgnore.size()));
-    if (rest.empty()) OwnHere(s, InvalidSuppressionRule(), "a suppression names no rule");
+    if (rest.empty()) AddOwnFindingHere(s, InvalidSuppressionRule(), "a suppression names no rule");
     while (!rest.empty()) {
       const std::size_t comma = std::min(rest.find(','), rest.size());
       const std::string_view id = Trimmed(rest.substr(0, comma));
       rest.remove_prefix(std::min(comma + 1, rest.size()));
       const std::size_t rule = RuleIndexOfId(id);
       if (id.empty() || rule == Rules().size()) {
-        OwnHere(s, InvalidSuppressionRule(), "'" + std::string(id) + "' is no rule id");
+        AddOwnFindingHere(s, InvalidSuppressionRule(), "'" + std::string(id) + "' is no rule id");
       } else if (IsOwnRule(rule)) {
-        OwnHere(s, InvalidSuppressionRule(), "'" + std::string(id) + "' cannot be suppressed");
+        AddOwnFindingHere(s, InvalidSuppressionRule(),
+                          "'" + std::string(id) + "' cannot be suppressed");
       } else {
         s.rules.push_back(rule);
       }
     }
     if (s.rules.empty()) return;
     // Its findings of suppressions that suppress nothing go to the part it stands in.
-    c_.Room();
+    c_.NextPart();
     s.part = c_.parts.size() - 1;
     c_.suppressions.push_back(std::move(s));
   }
 
+  // Each record the check writes of the pragma is a finding at its brace, unless its rule is
+  // ignored.
   void Pragma(const SourcePragma& pragma) override {
-    LintResult& part = c_.Room();
+    LintResult& part = c_.NextPart();
     ++part.pragmas;
-    std::uint64_t fingerprint = 0, hash = kFnvBasis;
-    std::uint32_t occurrence = 0;
-    if (choices_.fingerprints) {
-      // Line ends do not count: a file checked out with CR LF keeps its fingerprints.
-      for (const char c : pragma.text) {
-        if (c != '\r') hash = (hash ^ static_cast<unsigned char>(c)) * kFnvPrime;
-      }
-      occurrence = c_.occurrences[hash]++;
-      fingerprint = Fingerprint(hash, occurrence);
-    }
+    const TextPrint print = PrintOf(pragma.text);
     const std::size_t before = part.findings.size();
-    scratch_.text.assign(pragma.text);
-    PragmaMessage* const records = scratch_.records;
-    int32_t count = 0;
-    context_.check(scratch_.text.c_str(), &count, records);
-    count = std::min<int32_t>(std::max<int32_t>(count, 0), PLCHOOK_PRAGMA_MAX_MESSAGES);
+    const int32_t count = Check(pragma.text);
     const std::size_t column = count > 0 ? UnicodeColumn(pragma.at) : 0;
     for (int32_t i = 0; i < count; ++i) {
-      PragmaMessage& record = records[i];
-      const void* end = std::memchr(record.text, '\0', sizeof record.text);
-      const std::size_t length =
-          end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - record.text)
-                         : sizeof record.text;
-      const std::string_view whole(record.text, length);
-      const std::string_view message = whole.substr(0, whole.find(kQuotedPragma));
-      const std::size_t rule = RuleIndexOfRecord(record.code, message);
-      if (rule >= choices_.ignored.size() || !choices_.ignored[rule]) {
-        // A rule of the table says its own message: the text is held for the others only.
-        const bool ownText = rule == kCheckRulesEnd - 1;
-        const std::size_t at = part.texts.size();
-        if (choices_.records) {
-          part.texts.append(whole);
-        } else if (ownText) {
-          part.texts.append(message);
-        }
-        part.findings.push_back({pragma.at.line, pragma.at.column, column, fingerprint, at, 0,
-                                 record.code,
-                                 static_cast<std::uint32_t>(ownText ? message.size() : 0),
-                                 static_cast<std::uint16_t>(choices_.records ? length : 0),
-                                 static_cast<std::uint16_t>(rule), false, false});
+      PragmaMessage& record = scratch_.records[i];
+      const RecordText text = Read(record);
+      const std::size_t rule = RuleIndexOfRecord(record.code, text.message);
+      if (!IsIgnored(choices_, rule)) {
+        lint::Finding& f =
+            part.findings.emplace_back(FindingAt(pragma.at.line, pragma.at.column, column, rule));
+        f.fingerprint = print.fingerprint;
+        f.version1Fingerprint = static_cast<std::uint32_t>(print.fingerprint1);
+        f.code = record.code;
+        Hold(f, part.texts, text, rule == kPragmaMessage);
       }
-      std::memset(&record, 0,
-                  offsetof(PragmaMessage, text) + std::min(length + 1, sizeof record.text));
+      Wipe(record, text.whole.size());
     }
-    if (choices_.fingerprints) {
+    if (choices_.fingerprints || choices_.version1Fingerprints) {
       for (std::size_t i = before; i < part.findings.size(); ++i) {
-        c_.counted.push_back({c_.parts.size() - 1, i, hash, occurrence});
+        c_.counted.push_back(
+            {c_.parts.size() - 1, i, print.hash, print.hash1, print.occurrence, print.occurrence1});
       }
     }
-    if (part.findings.size() > before) {
-      std::size_t lastLine = pragma.at.line;
-      for (std::size_t i = 0; i < pragma.text.size(); ++i) {
-        const char c = pragma.text[i];
-        if (c == '\n' ||
-            (c == '\r' && (i + 1 == pragma.text.size() || pragma.text[i + 1] != '\n'))) {
-          ++lastLine;
-        }
-      }
-      // A pragma on one line is found by its findings' line.
-      if (lastLine > pragma.at.line) {
-        c_.spans.push_back(
-            {pragma.at.line, lastLine, before, part.findings.size(), c_.parts.size() - 1});
-      }
-    }
+    if (part.findings.size() > before) NoteSpan(pragma, part.findings.size(), before);
   }
 
  private:
-  void OwnHere(const Suppression& s, std::size_t rule, std::string_view message) {
-    if (Own(c_.Room(), choices_, s, rule, message)) c_.added.back() = true;
+  // A pragma text's hash, which occurrence of that text in the scan it is, and both together;
+  // the same as version 1 made them, when asked.
+  struct TextPrint {
+    std::uint64_t hash = 0, hash1 = 0;
+    std::uint32_t occurrence = 0, occurrence1 = 0;
+    std::uint64_t fingerprint = 0, fingerprint1 = 0;
+  };
+  TextPrint PrintOf(std::string_view text) {
+    TextPrint print;
+    if (choices_.fingerprints) {
+      print.hash = PragmaTextHash(text);
+      print.occurrence = c_.occurrences[print.hash]++;
+      print.fingerprint = PragmaFingerprint(print.hash, print.occurrence);
+    }
+    if (choices_.version1Fingerprints) {
+      print.hash1 = PragmaTextHashVersion1(text);
+      print.occurrence1 = c_.occurrences1[print.hash1]++;
+      print.fingerprint1 = PragmaFingerprint(print.hash1, print.occurrence1);
+    }
+    return print;
+  }
+
+  // The check of `text` (a copy, with its NUL): how many records it wrote, as far as they fit.
+  int32_t Check(std::string_view text) {
+    scratch_.text.assign(text);
+    int32_t count = 0;
+    context_.check(scratch_.text.c_str(), &count, scratch_.records);
+    return std::min<int32_t>(std::max<int32_t>(count, 0), PLCHOOK_PRAGMA_MAX_MESSAGES);
+  }
+
+  // A record's text up to its NUL (or all of it), and its message: the text before the pragma
+  // the record quotes.
+  struct RecordText {
+    std::string_view whole, message;
+  };
+  static RecordText Read(const PragmaMessage& record) {
+    const void* end = std::memchr(record.text, '\0', sizeof record.text);
+    const std::size_t length =
+        end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - record.text)
+                       : sizeof record.text;
+    const std::string_view whole(record.text, length);
+    return {whole, whole.substr(0, whole.find(kQuotedPragma))};
+  }
+
+  // What the finding holds of its record: the whole record when reports show records, else
+  // only a message no rule says for it (`pragma-message`'s).
+  void Hold(lint::Finding& f, std::string& texts, const RecordText& text,
+            bool messageOfItsOwn) const {
+    f.textAt = texts.size();
+    if (choices_.records) {
+      texts.append(text.whole);
+      f.recordLength = static_cast<std::uint16_t>(text.whole.size());
+    } else if (messageOfItsOwn) {
+      texts.append(text.message);
+    }
+    if (messageOfItsOwn) f.messageLength = static_cast<std::uint32_t>(text.message.size());
+  }
+
+  // Zero again as far as the check wrote it, for the next pragma.
+  static void Wipe(PragmaMessage& record, std::size_t length) {
+    std::memset(&record, 0,
+                offsetof(PragmaMessage, text) + std::min(length + 1, sizeof record.text));
+  }
+
+  // A pragma over several lines, for the suppressions on its lines; one on one line is found by
+  // its findings' line.
+  void NoteSpan(const SourcePragma& pragma, std::size_t end, std::size_t begin) {
+    std::size_t lastLine = pragma.at.line;
+    for (std::size_t i = 0; i < pragma.text.size(); ++i) {
+      const char c = pragma.text[i];
+      if (c == '\n' || (c == '\r' && (i + 1 == pragma.text.size() || pragma.text[i + 1] != '\n'))) {
+        ++lastLine;
+      }
+    }
+    if (lastLine > pragma.at.line) {
+      c_.spans.push_back({pragma.at.line, lastLine, begin, end, c_.parts.size() - 1});
+    }
+  }
+
+  void AddOwnFindingHere(const Suppression& s, std::size_t rule, std::string_view message) {
+    if (AddOwnFinding(c_.NextPart(), choices_, s, rule, message)) c_.added.back() = true;
   }
 
   bool AloneOnLine(const SourceComment& comment) const {
@@ -417,14 +483,14 @@ class Checker final : public ScanVisitor {
 
 // A stretch of a source scanned on its own, from a line's start as if the source began there:
 // so a large source is scanned in several at once. Lines are counted from 1 where it begins.
-struct Stretch {
+struct SourceStretch {
   std::size_t begin = 0, end = 0;
   Collected found;
   ScanPoint stop{};
 };
 
 void Scan(std::string_view source, ScanPoint from, const LintContext& context,
-          const LintChoices& choices, LintScratch& scratch, Stretch& stretch) {
+          const LintChoices& choices, LintScratch& scratch, SourceStretch& stretch) {
   stretch.found.partFindings = std::max<std::size_t>(choices.partFindings, 1);
   Checker checker(source, context, choices, scratch, stretch.found);
   stretch.stop = ScanStretch(source, from, stretch.end, context.scan, checker);
@@ -432,8 +498,8 @@ void Scan(std::string_view source, ScanPoint from, const LintContext& context,
 
 // Where a source is cut into stretches: just after a line feed at each nth of its bytes. (A line
 // feed is a character of its own in every code page the lint reads.)
-std::vector<Stretch> Cut(std::string_view source, std::size_t count) {
-  std::vector<Stretch> stretches;
+std::vector<SourceStretch> CutIntoStretches(std::string_view source, std::size_t count) {
+  std::vector<SourceStretch> stretches;
   std::size_t begin = 0;
   for (std::size_t i = 1; i <= count && begin < source.size(); ++i) {
     std::size_t end = source.size();
@@ -452,30 +518,30 @@ std::vector<Stretch> Cut(std::string_view source, std::size_t count) {
 // The stretches as the source's parts, in order, with what the file's suppressions settle. A
 // stretch whose beginning the scan before it did not stop at (that one ended inside a comment or
 // pragma that ran on) began in the wrong state: it is scanned again from where that one stopped.
-class Joined {
+class StretchJoiner {
  public:
-  Joined(std::string_view source, const LintContext& context, const LintChoices& choices,
-         LintScratch& scratch, std::vector<LintResult>& parts)
+  StretchJoiner(std::string_view source, const LintContext& context, const LintChoices& choices,
+                LintScratch& scratch, std::vector<LintResult>& parts)
       : source_(source), context_(context), choices_(choices), scratch_(scratch), parts_(parts) {}
 
-  void Add(Stretch& stretch) {
+  void Add(SourceStretch& stretch) {
     if (stretch.begin != at_.offset) {
-      stretch = Stretch{stretch.begin, stretch.end, {}, at_};
+      stretch = SourceStretch{stretch.begin, stretch.end, {}, at_};
       if (at_.offset < stretch.end) Scan(source_, at_, context_, choices_, scratch_, stretch);
-      Take(stretch, 0);
+      AppendParts(stretch, 0);
     } else {
-      Take(stretch, at_.line - 1);
+      AppendParts(stretch, at_.line - 1);
     }
   }
 
   // Marks what each suppression suppresses and reports those that suppress nothing, then puts
   // each part's findings back in source order if any were added out of it.
-  void Settle() {
+  void ApplySuppressions() {
     for (const Suppression& s : suppressions_) {
       for (const std::size_t rule : s.rules) {
-        if (rule < choices_.ignored.size() && choices_.ignored[rule]) continue;
+        if (IsIgnored(choices_, rule)) continue;
         bool used = false;
-        const auto mark = [&](::plchook::lint::Finding& f) {
+        const auto mark = [&](Finding& f) {
           if (f.rule == rule && !f.suppressed) f.suppressed = used = true;
         };
         // Alone, it speaks of the pragmas that begin on the next line; else of those its line
@@ -488,23 +554,23 @@ class Joined {
           auto span = std::partition_point(spans_.begin(), spans_.end(),
                                            [&](const Span& x) { return x.lastLine < line; });
           for (; span != spans_.end() && span->firstLine < line; ++span) {
-            std::vector<::plchook::lint::Finding>& findings = parts_[span->part].findings;
+            std::vector<Finding>& findings = parts_[span->part].findings;
             for (std::size_t i = span->begin; i < span->end; ++i) mark(findings[i]);
           }
         }
-        if (!used && Own(parts_[s.part], choices_, s, UnusedSuppressionRule(),
-                         "'" + std::string(Rules()[rule].id) + "' suppressed nothing here")) {
+        if (!used &&
+            AddOwnFinding(parts_[s.part], choices_, s, UnusedSuppressionRule(),
+                          "'" + std::string(Rules()[rule].id) + "' suppressed nothing here")) {
           added_[s.part - first_] = true;
         }
       }
     }
     for (std::size_t i = 0; i < added_.size(); ++i) {
       if (!added_[i]) continue;
-      std::vector<::plchook::lint::Finding>& findings = parts_[first_ + i].findings;
-      std::stable_sort(findings.begin(), findings.end(),
-                       [](const ::plchook::lint::Finding& a, const ::plchook::lint::Finding& b) {
-                         return a.line != b.line ? a.line < b.line : a.column < b.column;
-                       });
+      std::vector<Finding>& findings = parts_[first_ + i].findings;
+      std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+      });
     }
   }
 
@@ -513,19 +579,18 @@ class Joined {
   template <class Visit>
   void AtLine(std::size_t line, Visit visit) {
     for (std::size_t p = first_; p < parts_.size(); ++p) {
-      std::vector<::plchook::lint::Finding>& findings = parts_[p].findings;
+      std::vector<Finding>& findings = parts_[p].findings;
       const auto begin = findings.begin();
       const auto end = begin + static_cast<std::ptrdiff_t>(sizes_[p - first_]);
       if (begin == end || end[-1].line < line) continue;
       if (begin->line > line) return;
-      auto f = std::partition_point(
-          begin, end, [&](const ::plchook::lint::Finding& x) { return x.line < line; });
+      auto f = std::partition_point(begin, end, [&](const Finding& x) { return x.line < line; });
       for (; f != end && f->line == line; ++f) visit(*f);
     }
   }
 
   // Its parts, their lines after `lines` more, as the next parts.
-  void Take(Stretch& stretch, std::size_t lines) {
+  void AppendParts(SourceStretch& stretch, std::size_t lines) {
     Collected& found = stretch.found;
     const std::size_t base = parts_.size();
     for (Suppression& s : found.suppressions) {
@@ -541,14 +606,23 @@ class Joined {
     }
     // Which occurrence of its text in the file each pragma is, after those of the parts before.
     for (const Collected::Counted& c : found.counted) {
-      const auto before = seen_.find(c.hash);
-      found.parts[c.part].findings[c.index].fingerprint =
-          Fingerprint(c.hash, c.occurrence + (before == seen_.end() ? 0 : before->second));
+      lint::Finding& f = found.parts[c.part].findings[c.index];
+      if (choices_.fingerprints) {
+        const auto before = seen_.find(c.hash);
+        f.fingerprint =
+            PragmaFingerprint(c.hash, c.occurrence + (before == seen_.end() ? 0 : before->second));
+      }
+      if (choices_.version1Fingerprints) {
+        const auto before = seen1_.find(c.hash1);
+        f.version1Fingerprint = static_cast<std::uint32_t>(PragmaFingerprint(
+            c.hash1, c.occurrence1 + (before == seen1_.end() ? 0 : before->second)));
+      }
     }
     for (const auto& [hash, count] : found.occurrences) seen_[hash] += count;
+    for (const auto& [hash, count] : found.occurrences1) seen1_[hash] += count;
     for (std::size_t i = 0; i < found.parts.size(); ++i) {
       LintResult& part = found.parts[i];
-      for (::plchook::lint::Finding& f : part.findings) f.line += lines;
+      for (Finding& f : part.findings) f.line += lines;
       sizes_.push_back(part.findings.size());
       added_.push_back(found.added[i]);
       parts_.push_back(std::move(part));
@@ -566,9 +640,10 @@ class Joined {
   ScanPoint at_{0, 1, 0};
   std::vector<Suppression> suppressions_;
   std::vector<Span> spans_;
-  std::vector<bool> added_;                                // by part from first_
-  std::unordered_map<std::uint64_t, std::uint32_t> seen_;  // pragma texts, by hash
-  std::vector<std::size_t> sizes_;  // of each part's findings before Settle added to them
+  std::vector<bool> added_;                                        // by part from first_
+  std::unordered_map<std::uint64_t, std::uint32_t> seen_, seen1_;  // pragma texts, by hash
+  std::vector<std::size_t>
+      sizes_;  // of each part's findings before ApplySuppressions added to them
 };
 
 }  // namespace
@@ -608,21 +683,21 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
       choices.parallel == nullptr || choices.stretchBytes == 0
           ? 1
           : std::min<std::size_t>(choices.parallel->width, source.size() / choices.stretchBytes);
-  std::vector<Stretch> stretches = Cut(source, std::max<std::size_t>(count, 1));
+  std::vector<SourceStretch> stretches = CutIntoStretches(source, std::max<std::size_t>(count, 1));
   if (stretches.empty()) stretches.emplace_back();  // an empty source is a file too
   if (stretches.size() == 1) {
     Scan(source, {0, 1, 0}, context, choices, scratch, stretches[0]);
   } else {
     choices.parallel->forEach(stretches.size(), [&](std::size_t i) {
       LintScratch own;
-      Stretch& stretch = stretches[i];
+      SourceStretch& stretch = stretches[i];
       Scan(source, {stretch.begin, 1, stretch.begin}, context, choices, own, stretch);
     });
   }
   const std::size_t first = parts.size();
-  Joined joined(source, context, choices, scratch, parts);
-  for (Stretch& stretch : stretches) joined.Add(stretch);
-  joined.Settle();
+  StretchJoiner joiner(source, context, choices, scratch, parts);
+  for (SourceStretch& stretch : stretches) joiner.Add(stretch);
+  joiner.ApplySuppressions();
   if (parts.size() == first) parts.emplace_back();  // a file without a pragma is a file too
   for (std::size_t i = first; i < parts.size(); ++i) parts[i].names.push_back(file);
   parts[first].files = 1;

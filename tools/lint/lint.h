@@ -28,9 +28,14 @@ using ToUtf8 = std::function<std::string(std::string_view)>;
 // beside the checker), the lint's own and one for any message the check's table does not know.
 using Rule = pragma::RuleText;
 
-// Every rule, the lint's own first; the last one takes any record the check's table does not know.
+// Every rule, a rule's index its place here (SARIF's ruleIndex): first the lint's own (the
+// lexical ones in the order of Lexical, `pragma-message`, which takes any record the check's
+// table does not know, and the suppressions' own), then the check's table in its order. So a
+// rule added at the end of the check's table leaves every other index as it was.
 const std::vector<Rule>& Rules();
-// The rule of a record of the check: the one with its code and message, else the last.
+// Rules() as it would be with `checkRules` for the check's table.
+std::vector<Rule> RuleList(const Rule* checkRules, std::size_t count);
+// The rule of a record of the check: the one with its code and message, else `pragma-message`.
 std::size_t RuleIndexOfRecord(int32_t code, std::string_view message);
 std::size_t RuleIndexOf(Lexical kind);
 // The rule with this id, or Rules().size().
@@ -45,20 +50,24 @@ bool IsOwnRule(std::size_t rule);
 
 // One finding, by offsets: its file and texts are held once by the result that holds it. A
 // finding of a rule of the check's table says that rule's message and holds no text of its own.
+// Built by name: each field begins empty.
 struct Finding {
-  std::size_t line;           // from 1
-  std::size_t column;         // in bytes from 1
-  std::size_t unicodeColumn;  // in UTF-16 code units from 1
+  std::size_t line = 0;           // from 1
+  std::size_t column = 0;         // in bytes from 1
+  std::size_t unicodeColumn = 0;  // in UTF-16 code units from 1
   // From the pragma's text and which occurrence of that text in the file it is (when asked).
-  std::uint64_t fingerprint;
-  std::size_t textAt;           // in LintResult::texts: its message, then its record
-  std::uint32_t file;           // index into LintResult::names
-  int32_t code;                 // the record's code; 0 for the lint's own findings
-  std::uint32_t messageLength;  // 0: its rule's own text
-  std::uint16_t recordLength;   // kept only when asked for
-  std::uint16_t rule;           // index into Rules()
-  bool recordAfterMessage;      // else the message is the record's beginning
-  bool suppressed;              // by a comment in the source: in SARIF only, marked so
+  std::uint64_t fingerprint = 0;
+  std::size_t textAt = 0;           // in LintResult::texts: its message, then its record
+  std::uint32_t file = 0;           // index into LintResult::names
+  int32_t code = 0;                 // the record's code; 0 for the lint's own findings
+  std::uint32_t messageLength = 0;  // 0: its rule's own text
+  std::uint16_t recordLength = 0;   // kept only when asked for
+  std::uint16_t rule = 0;           // index into Rules()
+  bool recordAfterMessage = false;  // else the message is the record's beginning
+  bool suppressed = false;          // by a comment in the source: in SARIF only, marked so
+  // The low half of the fingerprint a version-1 baseline gave it, when asked: enough to know
+  // such a baseline's entries again among one file's findings of one rule.
+  std::uint32_t version1Fingerprint = 0;
 };
 
 // A file that could not be read, or not to its end.
@@ -122,9 +131,10 @@ struct Parallel {
 
 // What a run asks of each source beyond the check.
 struct LintChoices {
-  std::vector<bool> ignored;  // by index into Rules(); rules past its end are on
-  bool fingerprints = false;  // for a baseline
-  bool records = true;        // each finding's record, for reports that show it
+  std::vector<bool> ignored;          // by index into Rules(); rules past its end are on
+  bool fingerprints = false;          // for a baseline
+  bool version1Fingerprints = false;  // also those of version 1, for a baseline of that form
+  bool records = true;                // each finding's record, for reports that show it
   // With threads to lend, a source is scanned in stretches of at least this many bytes at once
   // (the check must allow it); its findings are those of one scan.
   const Parallel* parallel = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "help_text.h"
 #include "lint.h"
 #include "options.h"
 #include "pragma/rules.h"
@@ -225,26 +226,16 @@ std::string LintOptionsHelp(const std::vector<LintOption>& options) {
 
 std::string LintSynopsis(const std::vector<LintOption>& options, std::size_t column,
                          std::size_t width) {
-  std::vector<std::string> words;
+  // Each option with its value is one word of the filling: its own space is held apart.
+  constexpr char kHeld = '\x1f';
+  std::string words;
   for (const LintOption& option : options) {
-    std::string word = "[" + std::string(option.name);
-    if (!option.value.empty()) word += " " + std::string(option.value);
-    words.push_back(word + "]");
+    words += "[" + std::string(option.name);
+    if (!option.value.empty()) words += kHeld + std::string(option.value);
+    words += "] ";
   }
-  words.emplace_back("PATH...");
-  std::string synopsis;
-  std::size_t at = column;
-  for (const std::string& word : words) {
-    if (at > column && at + 1 + word.size() > width) {
-      synopsis += "\n" + std::string(column, ' ');
-      at = column;
-    } else if (at > column) {
-      synopsis += ' ';
-      ++at;
-    }
-    synopsis += word;
-    at += word.size();
-  }
+  std::string synopsis = FillLines(words + "PATH...", column, width);
+  std::replace(synopsis.begin(), synopsis.end(), kHeld, ' ');
   return synopsis;
 }
 

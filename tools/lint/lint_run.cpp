@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "baseline.h"
 #include "baseline_index.h"
 #include "lint_threads.h"
 #include "pragma/rules.h"
@@ -64,11 +63,11 @@ class LintRun {
   LintTotals Run() {
     entries_ = ListSources(args_, files_);
     if (OutputIsASource() || !LoadBaseline()) return totals_;
-    writing_ = !args_.writeBaseline.empty();
-    totals_.baselined = baseline_.Loaded() || writing_;
+    totals_.baselined = baseline_.Active();
     choices_.ignored = args_.ignored;
     choices_.fingerprints = totals_.baselined;
     choices_.records = records_;
+    choices_.version1Fingerprints = baseline_.Version1();
     if (std::max(1u, args_.jobs) == 1) {
       SourceLinter linter{context_, choices_, files_, {}, {}};
       for (SourceEntry& entry : entries_) HandOn(entry, *linter.Lint(entry));
@@ -101,26 +100,12 @@ class LintRun {
     return false;
   }
 
-  // False, refused, when the baseline asked for cannot be read or is none.
+  // False, refused, when a baseline to read, or the one to be replaced, cannot be read or is none.
   bool LoadBaseline() {
-    if (args_.baseline.empty()) return true;
-    SourceText text;
-    std::string reason;
-    std::vector<BaselineEntry> entries;
-    if (!files_.Read(args_.baseline, text, reason)) {
-      reason = "cannot read the baseline " + DisplayName(args_.baseline) + ": " + reason;
-    } else if (reason = ReadBaseline(text.View(), entries); !reason.empty()) {
-      reason = DisplayName(args_.baseline) + " is no baseline: " + reason;
-    }
-    if (!text.Release() && reason.empty()) {
-      reason = "cannot read the baseline " + DisplayName(args_.baseline) +
-               ": it was cut short while it was read";
-    }
-    if (!reason.empty()) {
-      Refuse(args_.baseline, reason);
+    if (const std::string reason = baseline_.Load(args_, files_); !reason.empty()) {
+      Refuse(args_.baseline.empty() ? args_.writeBaseline : args_.baseline, reason);
       return false;
     }
-    baseline_.Load(std::move(entries));
     return true;
   }
 
@@ -165,13 +150,16 @@ class LintRun {
   }
 
   // A source's findings, to the report in the run's order; each part's memory goes back as soon
-  // as it has been written.
+  // as it has been written. A source read whole is one whose baseline entries can be fixed.
   void HandOn(const SourceEntry& entry, SourceFindings& found) {
+    const std::string name = totals_.baselined ? baseline_.NameOf(entry.path) : std::string();
+    bool whole = entry.error.empty();
     for (std::size_t i = 0; i < found.results.size(); ++i) {
       LintResult& part = found.results[i];
+      whole = whole && part.errors.empty();
       for (const FileError& error : part.errors) complain_(error.reason);
       if (found.written.empty()) {
-        LeaveOutKnown(entry, part);
+        LeaveOutKnown(name, part);
         totals_.Count(part);
         report_.Add(part);
       } else {
@@ -181,26 +169,16 @@ class LintRun {
       }
       part = LintResult();
     }
+    if (whole && totals_.baselined) baseline_.Read(name);
   }
 
-  // Takes the findings the baseline knows out of `part` (the report never sees them), and keeps
-  // those for the baseline written.
-  void LeaveOutKnown(const SourceEntry& entry, LintResult& part) {
+  // Takes the findings the baseline knows out of `part` (the report never sees them); the
+  // baseline keeps them for the one written.
+  void LeaveOutKnown(const std::string& name, LintResult& part) {
     if (!totals_.baselined || part.findings.empty()) return;
-    const std::string file = entry.path == "-" ? "<stdin>" : BaselinePath(entry.root, entry.path);
-    const BaselineIndex::FileEntries* entries = baseline_.EntriesOf(file);
     const auto kept =
         std::remove_if(part.findings.begin(), part.findings.end(), [&](const Finding& f) {
-          if (f.suppressed || IsOwnRule(f.rule)) return false;
-          const std::string_view rule = Rules()[f.rule].id;
-          const bool known =
-              !baseline_.Loaded() ||
-              baseline_.Meet(entries, BaselineFingerprintValue(f.fingerprint, rule), rule);
-          // Against a baseline, the one written is that one without what is fixed: it shrinks.
-          if (writing_ && known) {
-            written_.push_back({file, std::string(rule), BaselineFingerprint(f.fingerprint, rule)});
-          }
-          return known;
+          return !f.suppressed && !IsOwnRule(f.rule) && baseline_.Know(name, f);
         });
     totals_.known += static_cast<std::size_t>(part.findings.end() - kept);
     part.findings.erase(kept, part.findings.end());
@@ -208,11 +186,9 @@ class LintRun {
 
   // What the baseline held that the run did not meet, and the baseline the run writes.
   void Finish() {
-    totals_.fixed = baseline_.Unmet();
-    if (!writing_) return;
-    std::string reason;
-    if (!files_.Write(args_.writeBaseline, WriteBaseline(std::move(written_)), reason)) {
-      reason = "cannot write the baseline " + DisplayName(args_.writeBaseline) + ": " + reason;
+    totals_.fixed = baseline_.Fixed();
+    if (args_.writeBaseline.empty()) return;
+    if (const std::string reason = baseline_.Write(files_); !reason.empty()) {
       complain_(reason);
       totals_.errors.push_back({args_.writeBaseline, reason});
     }
@@ -227,11 +203,9 @@ class LintRun {
 
   std::vector<SourceEntry> entries_;
   BaselineIndex baseline_;
-  bool writing_ = false;  // a baseline
   LintChoices choices_;
   LintChoices lent_;  // choices_ with the threads' lending
   bool writeOnThreads_ = false;
-  std::vector<BaselineEntry> written_;
   LintTotals totals_;
 };
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "json_emitter.h"
 #include "lint.h"
+#include "report_escapes.h"
 
 namespace plchook::lint {
 
@@ -68,58 +70,50 @@ class ReportWriter {
   virtual void AddWritten(std::string_view) {}
 };
 
-// A report format: the name --format takes, what its reports are (one line, for the help) and its
-// writer, which writes the report as UTF-8, every line ended by LF. Messages and records are
-// converted by `toUtf8`; file names are written by DisplayName (SARIF's URIs percent-encode them).
+// What a format's columns count.
+enum class ColumnUnit : unsigned char { kBytes, kUtf16CodeUnits };
+
+// A report format: a row of the formats' table (report_formats.cpp). Its writer writes the
+// report as UTF-8, every line ended by LF; messages and records are converted by `toUtf8`, file
+// names are written by DisplayName (SARIF's URIs percent-encode them).
 struct ReportFormat {
-  std::string_view name;
-  std::string_view description;
+  std::string_view name;         // what --format takes
+  std::string_view description;  // what its reports are, for the help
   std::unique_ptr<ReportWriter> (*make)(ReportOut& out, const ToUtf8& toUtf8, const ToolInfo& tool);
-  // Every rule id with its summary, for --list-rules: text a line each, json an array of
-  // {"id", "summary"}, sarif a run with the rules and no results, github a notice each.
+  // Every rule id with its summary, for --list-rules, in the words of the format.
   std::string (*rules)(const ToolInfo& tool);
   // Whether its reports show each finding's record, which the lint keeps only then.
   bool records;
+  ColumnUnit columns;
 };
 
-// The format named so, or null; the default when nothing is asked for.
+// Every format, in the table's order (the order the help and the docs list them in).
+struct FormatList {
+  const ReportFormat* first;
+  const ReportFormat* last;
+  const ReportFormat* begin() const { return first; }
+  const ReportFormat* end() const { return last; }
+};
+FormatList Formats();
+// The format named so, or null.
 const ReportFormat* FindFormat(std::string_view name);
+// The format named so, which must be one (a name the program itself writes).
+const ReportFormat& FormatNamed(std::string_view name);
+// The one taken when --format is not given.
 const ReportFormat& DefaultFormat();
 // Every format's name, "a, b or c", with " (default)" after the default's when asked.
 std::string FormatNames(bool markDefault);
 // "a (default): what a is; b: what b is", each line from the second on indented to `column` and
 // none longer than `width`: the first starts at `column` after what the caller wrote.
 std::string FormatDescriptions(std::size_t column, std::size_t width);
+// What columns count in each format: "bytes from 1 in text and json, UTF-16 code units in ...".
+std::string ColumnUnits();
 
-// The whole report of `result` at once.
+// The whole report of `result` at once, in the format named so.
 std::string WriteReport(const ReportFormat& format, const LintResult& result, const ToUtf8& toUtf8,
-                        const ToolInfo& tool);
-
-// `FILE:LINE:COL: error: MESSAGE [code N]` lines and `N finding(s) in M pragma(s) of K file(s)`.
-std::string WriteText(const LintResult& result, const ToUtf8& toUtf8);
-// {"files", "pragmas", "findings": [{"file", "line", "column", "code", "rule", "message",
-// "record"}], "errors": [{"file", "message"}]}
-std::string WriteJson(const LintResult& result, const ToUtf8& toUtf8);
-// SARIF 2.1.0 for code scanning: every rule described, relative artifact URIs, UTF-16 columns.
-std::string WriteSarif(const LintResult& result, const ToUtf8& toUtf8, const ToolInfo& tool);
-// `::error file=F,line=L,col=C,title=RULE::MESSAGE [code N]`, escaped as the runner reads it.
-std::string WriteGithub(const LintResult& result, const ToUtf8& toUtf8);
-
-// `text` with line ends, tabs and other control characters written as escapes, for one line.
-std::string Printable(std::string_view text);
-// A file name as every report and message writes it: its UTF-8 text with `%XX` (two upper-case
-// hex digits) for each byte that is not UTF-8 and for each control character, and `%25` for a
-// `%` that would read as such an escape; one name, one spelling, on one line.
-std::string DisplayName(std::string_view file);
-// `text` as a JSON string literal (quotes included); malformed UTF-8 becomes U+FFFD.
-std::string JsonString(std::string_view utf8);
-void AppendJsonString(std::string& out, std::string_view utf8);
-// A file name as a URI reference: relative names stay relative, `/` separated, without empty or
-// `.` segments.
-std::string ArtifactUri(std::string_view utf8File);
-// The workflow-command escapes of a message and of a property value.
-std::string EscapeCommandData(std::string_view text);
-std::string EscapeCommandProperty(std::string_view text);
+                        const ToolInfo& tool = {});
+std::string WriteReport(std::string_view format, const LintResult& result, const ToUtf8& toUtf8,
+                        const ToolInfo& tool = {});
 
 }  // namespace plchook::lint
 

@@ -1,6 +1,7 @@
 #include "source_blocks.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#if !defined(PLCHOOK_NO_SSE2) && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #define PLCHOOK_BLOCKS_SSE2 1
 #include <emmintrin.h>
 #endif

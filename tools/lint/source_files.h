@@ -96,6 +96,10 @@ class SourceFiles {
   virtual bool Read(const std::string& path, SourceText& content, std::string& reason) = 0;
   // Makes or replaces the file with `bytes`. False with the reason when it cannot.
   virtual bool Write(const std::string& path, std::string_view bytes, std::string& reason) = 0;
+  // The path from the root of its file system (the current folder's before a relative one), for
+  // the names a baseline gives files; called from the run's own thread only. As it is, relative
+  // names only meet while the baseline and every path lie below the current folder.
+  virtual std::string Absolute(const std::string& path) { return path; }
 };
 
 }  // namespace plchook::lint

@@ -25,9 +25,9 @@ bool HasExtension(const std::string& name, const std::vector<std::string>& exten
 // One folder given, walked down.
 class FolderWalk {
  public:
-  FolderWalk(std::string_view root, const std::vector<std::string>& extensions, SourceFiles& files,
+  FolderWalk(const std::vector<std::string>& extensions, SourceFiles& files,
              std::vector<SourceEntry>& entries)
-      : root_(root), extensions_(extensions), files_(files), entries_(entries) {}
+      : extensions_(extensions), files_(files), entries_(entries) {}
 
   // Adds the sources of `folder` and of the folders in it.
   void Walk(const std::string& folder) {
@@ -55,14 +55,13 @@ class FolderWalk {
       if (others.count(name) != 0) {
         entries_.emplace_back(path, "cannot read " + DisplayName(path) + ": " + kNotRegularFile);
       } else {
-        entries_.emplace_back(path, std::string(), root_);
+        entries_.emplace_back(path);
       }
     }
     for (const std::string& name : listing.folders) Walk(JoinPath(folder, name));
   }
 
  private:
-  std::string_view root_;
   const std::vector<std::string>& extensions_;
   SourceFiles& files_;
   std::vector<SourceEntry>& entries_;
@@ -91,7 +90,7 @@ std::vector<SourceEntry> ListSources(const LintArguments& args, SourceFiles& fil
       continue;
     }
     const std::size_t before = entries.size();
-    FolderWalk(path, args.extensions, files, entries).Walk(path);
+    FolderWalk(args.extensions, files, entries).Walk(path);
     if (entries.size() == before) {
       entries.emplace_back(
           path, "no IEC source files (" + args.extensionList + ") in " + DisplayName(path));

@@ -13,14 +13,13 @@ namespace plchook::lint {
 
 // One source of a run, in the order of its report: a file to lint, or what went wrong instead.
 struct SourceEntry {
-  explicit SourceEntry(std::string file, std::string what = {}, std::string_view folder = {})
-      : path(std::move(file)), error(std::move(what)), root(folder) {}
+  explicit SourceEntry(std::string file, std::string what = {})
+      : path(std::move(file)), error(std::move(what)) {}
   std::string path;
   std::string error;                 // not empty: this, instead of a file
   std::unique_ptr<SourceText> read;  // standard input, read before the others start
   bool readOk = false;
   std::string readReason;
-  std::string_view root;  // the folder it was found in (one of the paths given); empty when named
 };
 
 // The sources of `args.paths`, in order: a file or "-" as it is (each "-" read here, in turn, so

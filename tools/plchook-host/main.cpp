@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "conform.h"
+#include "help_text.h"
 #include "host.h"
 #include "lint_options.h"
 #include "plchook_version.h"
@@ -21,7 +22,9 @@ namespace {
 
 namespace lint = plchook::lint;
 
-// The lint's help: its options come from the lint's own table.
+// The lint's help: its options come from the lint's own table, and what columns count from its
+// list of formats.
+constexpr std::size_t kHelpWidth = 92;
 const std::string kLintHelp =
     "Reads IEC 61131-3 source text (declarations as exported from a project; bytes of the ANSI\n"
     "code page) and hands every pragma {...} outside comments and string literals to\n"
@@ -34,10 +37,12 @@ const std::string kLintHelp =
     "the file.\n\n"
     "PATH is a file, a folder (its IEC source files, recursively) or - for standard input.\n" +
     lint::LintOptionsHelp(lint::LintOptions()) + lint::kSuppressionHelp +
-    "Columns are bytes from 1 in text and json, UTF-16 code units in sarif and github. Reports\n"
-    "are UTF-8; lines end in LF. A file that cannot be read, or a source with a NUL byte (UTF-16\n"
-    "text, say), is reported on standard error and in the report, and the other files are\n"
-    "still checked.\n\n"
+    lint::FillLines("Columns are " + lint::ColumnUnits() +
+                        ". Reports are UTF-8; lines end in LF. A file that cannot be read, or a "
+                        "source with a NUL byte (UTF-16 text, say), is reported on standard "
+                        "error and in the report, and the other files are still checked.",
+                    0, kHelpWidth) +
+    "\n\n"
     "exit status: 0 no new findings, 1 new findings, 2 a file could not be read, a baseline\n"
     "that cannot be read or is none, or bad arguments\n\n"
     "examples:\n  plchook-host lint examples/parameters.st\n"

@@ -86,6 +86,17 @@ class WindowsFiles final : public lint::SourceFiles {
     }
   }
 
+  std::string Absolute(const std::string& path) override {
+    const std::wstring wide = Utf8ToWide(path);
+    const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return path;
+    full.resize(length);
+    return WideToUtf8(full);
+  }
+
   bool Write(const std::string& path, std::string_view bytes, std::string& reason) override {
     const plchook::FileHandle file(::CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0,
                                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
@@ -164,7 +175,7 @@ int RunCheckPragma(Invocation& call) {
   for (int32_t i = 0; i < count && i < PLCHOOK_PRAGMA_MAX_MESSAGES; ++i) {
     records[i].text[sizeof records[i].text - 1] = '\0';
     Print("record %d: code %d, flag %u: %s\n", i, records[i].code, records[i].flag,
-          lint::Printable(AnsiToUtf8(records[i].text)).c_str());
+          lint::EscapeControls(AnsiToUtf8(records[i].text)).c_str());
   }
   Print("result %d (%d message(s))\n", result, count);
   return result == 1 ? kExitOk : kExitFindings;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -122,6 +123,29 @@ class PosixFiles final : public lint::SourceFiles {
     return ok;
   }
 
+  // Through the real path of its folder, so that a folder reached by a link, or named from a
+  // current folder that is one, is one place.
+  std::string Absolute(const std::string& path) override {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    auto found = realFolders_.find(folder);
+    if (found == realFolders_.end()) {
+      std::string real;
+      if (char* resolved = ::realpath(folder.c_str(), nullptr)) {
+        real = resolved;
+        std::free(resolved);
+      } else if (folder[0] == '/') {
+        real = folder;  // not there: as named
+      } else {
+        std::error_code error;
+        real = std::filesystem::current_path(error).string() + "/" + folder;
+      }
+      found = realFolders_.emplace(folder, real).first;
+    }
+    return found->second + "/" + name;
+  }
+
   bool Write(const std::string& path, std::string_view bytes, std::string& reason) override {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     bool ok = fd >= 0 && WriteAll(fd, bytes);
@@ -134,6 +158,8 @@ class PosixFiles final : public lint::SourceFiles {
   }
 
  private:
+  std::map<std::string, std::string> realFolders_;  // as named: real path
+
   // Large files are mapped, whole and at once; small ones read into the worker's buffer, which
   // costs less than a mapping and its unmapping.
   static bool ReadRegular(int fd, std::size_t size, lint::SourceText& content,

@@ -3,7 +3,11 @@
 
 #include <string>
 
-#include "checks/calls.h"
+#include "shared/convention.h"
+#include "shared/guarded_memory.h"
+#include "shared/handle_leak.h"
+#include "shared/shown_text.h"
+#include "shared/tested_dll.h"
 
 namespace plchook::conform {
 

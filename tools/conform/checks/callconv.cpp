@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <string>
 
-#include "checks/calls.h"
+#include "shared/handle_leak.h"
+#include "shared/hook_table.h"
+#include "shared/ordinary_args.h"
+#include "shared/tested_dll.h"
 
 namespace plchook::conform {
 

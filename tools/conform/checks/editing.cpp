@@ -6,7 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "checks/calls.h"
+#include "shared/guarded_memory.h"
+#include "shared/handle_leak.h"
+#include "shared/shown_text.h"
+#include "shared/tested_dll.h"
+#include "win32_handles.h"
 
 namespace plchook::conform {
 namespace {

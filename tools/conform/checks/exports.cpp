@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "checks/calls.h"
+#include "shared/hook_table.h"
+#include "shared/shown_text.h"
+#include "shared/tested_dll.h"
 #include "text.h"
 
 namespace plchook::conform {

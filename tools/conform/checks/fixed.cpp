@@ -5,7 +5,11 @@
 #include <map>
 #include <string>
 
-#include "checks/calls.h"
+#include "shared/convention.h"
+#include "shared/guarded_memory.h"
+#include "shared/handle_leak.h"
+#include "shared/hook_table.h"
+#include "shared/tested_dll.h"
 
 namespace plchook::conform {
 

@@ -5,7 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "checks/calls.h"
+#include "shared/guarded_memory.h"
+#include "shared/handle_leak.h"
+#include "shared/hook_table.h"
+#include "shared/ordinary_args.h"
+#include "shared/tested_dll.h"
 
 namespace plchook::conform {
 

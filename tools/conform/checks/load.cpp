@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "checks/calls.h"
+#include "check.h"
+#include "shared/fault_watch.h"
+#include "shared/unload_pump.h"
+#include "support/process_counts.h"
 #include "text.h"
+#include "win32_handles.h"
 
 namespace plchook::conform {
 

@@ -6,7 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "checks/calls.h"
+#include "shared/convention.h"
+#include "shared/fault_watch.h"
+#include "shared/guarded_memory.h"
+#include "shared/handle_leak.h"
+#include "shared/random.h"
+#include "shared/shown_text.h"
+#include "shared/tested_dll.h"
 
 namespace plchook::conform {
 

@@ -8,8 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "checks/calls.h"
+#include "shared/convention.h"
+#include "shared/fault_watch.h"
+#include "shared/guarded_memory.h"
+#include "shared/handle_leak.h"
+#include "shared/sandbox.h"
+#include "shared/shown_text.h"
+#include "shared/tested_dll.h"
+#include "support/win32_files.h"
 #include "text.h"
+#include "win32_handles.h"
 
 namespace plchook::conform {
 

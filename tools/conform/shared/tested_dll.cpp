@@ -1,0 +1,65 @@
+#include "shared/tested_dll.h"
+
+#include "shared/fault_watch.h"
+#include "shared/process_state.h"
+#include "text.h"
+
+namespace plchook::conform {
+
+TestedDll::TestedDll(const std::string& name, bool reportConvention)
+    : module_(::LoadLibraryW(plchook_host::Utf8ToWide(name).c_str())),
+      loadError_(module_ ? 0 : ::GetLastError()),
+      reportConvention_(reportConvention) {}
+
+bool Unavailable(const TestedDll& dll, Report& report) {
+  if (!dll.loaded()) {
+    if (dll.loadError() == ERROR_DLL_INIT_FAILED) {
+      report.Skip("DllMain refused to load (see the load check)");
+    } else {
+      report.Fail("cannot load the DLL (error " + std::to_string(dll.loadError()) + ")");
+    }
+    return true;
+  }
+  return false;
+}
+
+void* TestedDll::Find(const HookEntry& hook) const {
+  return module_ ? reinterpret_cast<void*>(::GetProcAddress(module_, hook.exportName)) : nullptr;
+}
+
+CallResult TestedDll::Call(const HookEntry& hook, const Args& args, Report& report) {
+  void* fn = Find(hook);
+  if (fn == nullptr) {
+    CallResult missing;
+    missing.fault = "not exported";
+    return missing;
+  }
+  const ProcessState before = ProcessState::Now();
+  CallResult result;
+  {
+    const CallingHook calling(hook.function);
+    result = CheckedCall(fn, args.data(), args.size());
+  }
+  const std::string changed = ProcessState::Now().ChangedFrom(before);
+  if (!changed.empty()) {
+    result.fault += (result.fault.empty() ? "" : "; ") + changed;
+    before.Restore();
+  }
+  Progress();
+  if (reportConvention_ && !result.fault.empty()) {
+    bool seen = false;
+    for (const std::string& name : reportedFaults_) seen = seen || name == hook.function;
+    if (!seen) {
+      reportedFaults_.push_back(hook.function);
+      report.Fail(std::string(hook.function) + " " + result.fault);
+    }
+  }
+  return result;
+}
+
+CallResult TestedDll::Call(const char* function, std::initializer_list<uintptr_t> args,
+                           Report& report) {
+  return Call(HookNamed(function), Args(args), report);
+}
+
+}  // namespace plchook::conform

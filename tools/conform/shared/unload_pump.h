@@ -1,0 +1,14 @@
+// What the host's thread goes on doing after an unload, for what a DLL left behind to show itself.
+#ifndef PLCHOOK_CONFORM_SHARED_UNLOAD_PUMP_H
+#define PLCHOOK_CONFORM_SHARED_UNLOAD_PUMP_H
+
+namespace plchook::conform {
+
+// Pumps this thread's messages for a short fixed while, for a timer or a windows hook that the
+// unloaded DLL left behind, and its threads, to show themselves (through the fault watch).
+// Detection only: nothing seen is no failure. Reports progress as it goes.
+void PumpAfterUnload();
+
+}  // namespace plchook::conform
+
+#endif
