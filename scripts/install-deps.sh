@@ -16,6 +16,7 @@ packages=(
   clang llvm lld libclang-rt-14-dev
   clang-tools-14 clang-format-14 libc++-14-dev libwine-dev:i386 zip
   osslsigncode openssl help2man python3-yaml
+  nlohmann-json3-dev neovim
   xvfb xauth
   locales
 )
@@ -60,6 +61,21 @@ if [ ! -x "$sarif_tool" ] || [ "$(cat "$sarif_dir/.version" 2>/dev/null)" != "$s
     "@microsoft/sarif-multitool-linux@$sarif_version" >/dev/null
   echo "$sarif_version" > "$sarif_dir/.version"
 fi
+
+# The npm packages of the language server's protocol tests and of the VS Code extension, as their
+# package-lock.json pins them, each in a tree of its own under build/tools/.
+npm_tree() {
+  local name=$1 from="$root/$2" dir="$root/build/tools/$1"
+  if ! cmp -s "$from/package-lock.json" "$dir/.installed-lock" || [ ! -d "$dir/node_modules" ]; then
+    echo "plchook: installing the npm packages of $2 into $dir" >&2
+    mkdir -p "$dir"
+    cp "$from/package.json" "$from/package-lock.json" "$dir/"
+    npm ci --prefix "$dir" --cache "$dir/.npm-cache" --no-audit --no-fund --loglevel=error >/dev/null
+    cp "$from/package-lock.json" "$dir/.installed-lock"
+  fi
+}
+root="$(cd "$(dirname "$0")/.." && pwd)"
+npm_tree lsp-tests tests/lint-server
 
 # Wine takes the ANSI code page from the locale: the pragma tests also run under ja_JP.UTF-8, which
 # gives code page 932.

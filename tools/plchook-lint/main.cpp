@@ -25,6 +25,7 @@
 #include "plchook_version.h"
 #include "pragma/checker.h"
 #include "report_writers.h"
+#include "server_command.h"
 
 namespace {
 
@@ -41,10 +42,11 @@ std::vector<lint::LintOption> Options() {
   return all;
 }
 
-const std::string& Usage() {
-  static const std::string usage = "usage: plchook-lint " + lint::LintSynopsis(Options(), 20, 92) +
-                                   "\n       plchook-lint --list-rules [--format FORMAT]";
-  return usage;
+std::string Usage() {
+  return "usage: plchook-lint " + lint::LintSynopsis(Options(), 20, 92) +
+         "\n       plchook-lint --list-rules [--format FORMAT]"
+         "\n       plchook-lint server   (a language server for editors, on standard input and "
+         "output)";
 }
 
 void Complain(const std::string& text) { std::fprintf(stderr, "plchook-lint: %s\n", text.c_str()); }
@@ -239,6 +241,8 @@ int PrintHelp() {
 int main(int argc, char** argv) {
   lint::InstallMappedSourceHandler();
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "server")
+    return RunServerCommand(argv[0], {args.begin() + 1, args.end()});
   for (const std::string& arg : args) {
     if (arg == "--") break;
     if (arg == "--help" || arg == "-h") return PrintHelp();
