@@ -8,6 +8,7 @@ set -euo pipefail
 # Windows binaries (against MinGW-w64's libraries); osslsigncode signs them; help2man writes
 # plchook-lint's man page; python3-yaml reads the example CI files in their tests. MinGW-w64's
 # x86-64 libraries and wine64 are for plchook-lint.exe, the lint for 64-bit Windows.
+# librapidxml-dev (header-only, so the Windows builds take it too) reads the lint's XML containers.
 packages=(
   cmake ninja-build make gcc g++ git
   g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix
@@ -15,7 +16,7 @@ packages=(
   googletest libbenchmark-dev
   clang llvm lld libclang-rt-14-dev
   clang-tools-14 clang-format-14 libc++-14-dev libwine-dev:i386 zip
-  osslsigncode openssl help2man python3-yaml
+  osslsigncode openssl help2man python3-yaml librapidxml-dev
   nlohmann-json3-dev neovim
   xvfb xauth
   locales

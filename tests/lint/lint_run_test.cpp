@@ -64,6 +64,42 @@ TEST(LintPaths, NamesWhatIsNoRegularFile) {
   EXPECT_EQ(lint::ExitStatus(result), 2);
 }
 
+// The containers are default sources: an .xml of another kind is passed over in a walk and
+// counted, and is an error when named; --extensions still chooses.
+TEST(LintPaths, ContainersAmongTheSources) {
+  MemoryFiles files;
+  files.folders = {"r"};
+  files.sources = {
+      {"r/a.st", "{a}"},
+      {"r/b.TCPOU", "<TcPlcObject><POU><Declaration>{MIN=x}</Declaration></POU></TcPlcObject>"},
+      {"r/c.xml", "<project xmlns=\"http://www.plcopen.org/xml/tc6_0201\"><ST>{a}</ST></project>"},
+      {"r/style.xml", "<config>{MIN=x}</config>"},
+      {"r/notes.txt", "{MIN=x}"}};
+  lint::LintResult result = LintTree(files, {"r"});
+  EXPECT_EQ(files.read,
+            (std::vector<std::string>{"r/a.st", "r/b.TCPOU", "r/c.xml", "r/style.xml"}));
+  EXPECT_EQ(result.files, 3u);
+  EXPECT_EQ(result.passedOver, 1u);
+  ASSERT_EQ(result.findings.size(), 1u);
+  EXPECT_EQ(result.File(result.findings[0]), "r/b.TCPOU");
+  EXPECT_EQ(lint::ExitStatus(result), 1);
+
+  result = LintTree(files, {"r/style.xml"});
+  EXPECT_EQ(complaints,
+            (std::vector<std::string>{"cannot check r/style.xml: it is no PLCopen XML file"}));
+  EXPECT_EQ(lint::ExitStatus(result), 2);
+
+  files.read.clear();
+  complaints.clear();
+  lint::LintArguments args;
+  ASSERT_EQ(lint::ParseLintArguments({"--extensions", "st", "r"}, lint::LintOptions(), args), "");
+  lint::LintResult chosen;
+  lint::LintPaths(
+      args, {plchook::pragma::CheckPragma, [](std::string_view s) { return std::string(s); }, {}},
+      files, chosen, Collect);
+  EXPECT_EQ(files.read, std::vector<std::string>{"r/a.st"});
+}
+
 // A report written as it goes would overwrite a source named as its output before that source is
 // read: nothing is read then, and the run is refused. An output that is no source is written.
 TEST(LintPaths, RefusesAnOutputThatIsASource) {

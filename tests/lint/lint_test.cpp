@@ -125,6 +125,7 @@ TEST(Lint, RuleIndicesStand) {
       "selecttext-semicolon", "minintern-syntax",     "maxintern-syntax",
       "minextern-syntax",     "maxextern-syntax",     "value-syntax",
       "internal-range-empty", "external-range-empty", "init-value-outside-range",
+      "unheld-character",
   };
   ASSERT_GE(lint::Rules().size(), std::size(recorded));
   for (std::size_t i = 0; i < std::size(recorded); ++i) EXPECT_EQ(RuleId(i), recorded[i]) << i;

@@ -87,7 +87,31 @@ static_assert(kUnclosedString == static_cast<std::size_t>(Lexical::UnclosedStrin
               "the lexical rules in the order of Lexical");
 // The index of the check table's first rule.
 constexpr std::size_t kCheckRulesBegin = kOwnRuleCount;
-static_assert(kCheckRulesBegin + pragma::kRuleCount <= 0xFFFF, "a rule index fits a Finding");
+// Own rules added once reports had the check's first rules: after those, so that each index
+// reports had stands, and before the check's rules added since.
+constexpr Rule kLaterOwnRules[] = {
+    {"unheld-character",
+     "UnheldCharacter",
+     0,
+     {},
+     "A character has no place in the host's ANSI code page.",
+     "The host holds sources in its ANSI code page. A character of a UTF-8 or UTF-16 source that "
+     "the code page has no character for, or a byte that is no character of the source's "
+     "encoding, would not be kept by the import: the host holds '?' in its place.",
+     "Write the text with the code page's characters, or give the host a code page that holds "
+     "the character."},
+};
+// How many of the check's rules there were when the later own rules came.
+constexpr std::size_t kCheckRulesBeforeLater = 12;
+static_assert(pragma::kRuleCount >= kCheckRulesBeforeLater, "the check's rules only grow");
+constexpr std::size_t kUnheldCharacter = kCheckRulesBegin + kCheckRulesBeforeLater;
+static_assert(kCheckRulesBegin + pragma::kRuleCount + std::size(kLaterOwnRules) <= 0xFFFF,
+              "a rule index fits a Finding");
+
+// The index of the check table's rule i.
+constexpr std::size_t CheckRuleIndex(std::size_t i) {
+  return kCheckRulesBegin + i + (i < kCheckRulesBeforeLater ? 0 : std::size(kLaterOwnRules));
+}
 
 constexpr std::string_view kSuppressionMark = "plchook-lint:";
 
@@ -134,7 +158,10 @@ void HoldTexts(Finding& f, std::string& texts, std::string_view message, std::st
 
 std::vector<Rule> RuleList(const Rule* checkRules, std::size_t count) {
   std::vector<Rule> rules(std::begin(kOwnRules), std::end(kOwnRules));
-  rules.insert(rules.end(), checkRules, checkRules + count);
+  const std::size_t before = std::min(count, kCheckRulesBeforeLater);
+  rules.insert(rules.end(), checkRules, checkRules + before);
+  rules.insert(rules.end(), std::begin(kLaterOwnRules), std::end(kLaterOwnRules));
+  rules.insert(rules.end(), checkRules + before, checkRules + count);
   return rules;
 }
 
@@ -148,7 +175,7 @@ std::size_t RuleIndexOfRecord(int32_t code, std::string_view message) {
   // A DLL under test may write anything: only a row's very code and message make its rule.
   for (std::size_t i = 0; i < pragma::kRuleCount; ++i) {
     if (pragma::kRules[i].code == code && pragma::kRules[i].message == message) {
-      return kCheckRulesBegin + i;
+      return CheckRuleIndex(i);
     }
   }
   return kPragmaMessage;
@@ -164,9 +191,11 @@ std::size_t RuleIndexOfId(std::string_view id) {
 
 std::size_t InvalidSuppressionRule() { return kInvalidSuppression; }
 std::size_t UnusedSuppressionRule() { return kUnusedSuppression; }
+std::size_t UnheldCharacterRule() { return kUnheldCharacter; }
 bool IsLexicalRule(std::size_t rule) { return rule <= kUnclosedPragma; }
 bool IsOwnRule(std::size_t rule) {
-  return IsLexicalRule(rule) || rule == kInvalidSuppression || rule == kUnusedSuppression;
+  return IsLexicalRule(rule) || rule == kInvalidSuppression || rule == kUnusedSuppression ||
+         rule == kUnheldCharacter;
 }
 
 std::string_view LintResult::Message(const Finding& f) const {
@@ -187,6 +216,7 @@ void LintResult::Add(const std::string& file, std::size_t line, std::size_t colu
 
 void LintResult::Append(const LintResult& part, bool records) {
   files += part.files;
+  passedOver += part.passedOver;
   pragmas += part.pragmas;
   errors.insert(errors.end(), part.errors.begin(), part.errors.end());
   // A file in parts is named once.
@@ -215,6 +245,7 @@ void LintResult::Append(const LintResult& part, bool records) {
 
 void LintTotals::Count(const LintResult& part) {
   files += part.files;
+  passedOver += part.passedOver;
   pragmas += part.pragmas;
   for (const Finding& f : part.findings) ++(f.suppressed ? suppressed : findings);
   errors.insert(errors.end(), part.errors.begin(), part.errors.end());

@@ -43,6 +43,8 @@ std::size_t RuleIndexOfId(std::string_view id);
 // What the lint's suppressions say of themselves.
 std::size_t InvalidSuppressionRule();
 std::size_t UnusedSuppressionRule();
+// A character of a source that the host's code page cannot hold.
+std::size_t UnheldCharacterRule();
 // A lexical finding means the rest of its file was not checked: never left out of a report.
 bool IsLexicalRule(std::size_t rule);
 // The lint's own rules (lexical, and of suppressions): neither suppressed nor baselined.
@@ -77,8 +79,9 @@ struct FileError {
 };
 
 struct LintResult {
-  std::size_t files = 0;    // checked, wholly or in part
-  std::size_t pragmas = 0;  // handed to the check
+  std::size_t files = 0;       // checked, wholly or in part
+  std::size_t passedOver = 0;  // met in a walk, but holding no IEC text (an .xml of another kind)
+  std::size_t pragmas = 0;     // handed to the check
   std::vector<Finding> findings;
   std::vector<FileError> errors;
   std::vector<std::string> names;  // the files findings are in, as the user named them
@@ -102,6 +105,7 @@ struct LintResult {
 // What a run counts as it goes, when its findings are not kept.
 struct LintTotals {
   std::size_t files = 0;
+  std::size_t passedOver = 0;
   std::size_t pragmas = 0;
   std::size_t findings = 0;    // reported: neither suppressed nor known
   std::size_t suppressed = 0;  // by comments in the sources

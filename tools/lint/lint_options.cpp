@@ -78,6 +78,21 @@ std::vector<std::string> SplitExtensions(std::string_view list) {
   return items;
 }
 
+std::string DefaultExtensionsHelp() { return "(default " + DefaultExtensionList() + "; any case)"; }
+
+std::string SetEncoding(std::string_view value, LintArguments& args) {
+  if (value == "auto") {
+    args.encoding = EncodingChoice::Auto;
+  } else if (value == "ansi") {
+    args.encoding = EncodingChoice::Ansi;
+  } else if (value == "utf-8") {
+    args.encoding = EncodingChoice::Utf8;
+  } else {
+    return "--encoding is auto, ansi or utf-8, not '" + std::string(value) + "'";
+  }
+  return {};
+}
+
 std::string SetExtensions(std::string_view value, LintArguments& args) {
   args.extensionList = value;
   args.extensions = SplitExtensions(value);
@@ -88,53 +103,76 @@ std::string SetExtensions(std::string_view value, LintArguments& args) {
 // No function-local static: the table needs no guarded initialisation, which the msvc-check build
 // cannot link.
 constexpr LintOption kLintOptions[] = {
-    {"--format", "FORMAT", "", FormatHelp, SetFormat},
-    {"--output", "FILE", "write the report to FILE instead of standard output", nullptr,
+    {"--format", "FORMAT", "", "", FormatHelp, SetFormat},
+    {"--output", "FILE", "", "write the report to FILE instead of standard output", nullptr,
      SetText<&LintArguments::output>},
-    {"--nested-comments", "", "block comments nest, each kind within itself", nullptr,
-     SetFlag<&LintArguments::nestedComments>},
-    {"--extensions", "LIST",
-     "the file name extensions a folder is searched for, comma-separated\n"
-     "(default st,il,exp,iec; any case)",
-     nullptr, SetExtensions},
-    {"--select", "RULES",
+    {"--nested-comments", "", "--no-nested-comments",
+     "block comments nest, each kind within itself", nullptr,
+     [](std::string_view, LintArguments& args) {
+       args.nestedComments = args.nestingGiven = true;
+       return std::string();
+     }},
+    {"--no-nested-comments", "", "--nested-comments",
+     "block comments do not nest, whatever an export's header says", nullptr,
+     [](std::string_view, LintArguments& args) {
+       args.nestedComments = false;
+       args.nestingGiven = true;
+       return std::string();
+     }},
+    {"--encoding", "E", "",
+     "what a source without a BOM or XML declaration is in: auto (default:\n"
+     "UTF-8 when it is UTF-8 with a character past ASCII, else the ANSI\n"
+     "code page), ansi or utf-8",
+     nullptr, SetEncoding},
+    {"--extensions", "LIST", "",
+     "the file name extensions a folder is searched for, comma-separated", DefaultExtensionsHelp,
+     SetExtensions},
+    {"--select", "RULES", "",
      "report only the findings of these rules (ids, comma-separated); the\n"
      "lexical ones (unclosed-...) are always reported",
      nullptr,
      [](std::string_view value, LintArguments& args) {
        return MarkRules("--select", value, args.select);
      }},
-    {"--ignore", "RULES", "make no findings of these rules", nullptr,
+    {"--ignore", "RULES", "", "make no findings of these rules", nullptr,
      [](std::string_view value, LintArguments& args) {
        return MarkRules("--ignore", value, args.ignore);
      }},
-    {"--list-rules", "", "every rule id with its summary, in the words of --format, and exit",
+    {"--list-rules", "", "", "every rule id with its summary, in the words of --format, and exit",
      nullptr, SetFlag<&LintArguments::listRules>},
-    {"--baseline", "FILE",
+    {"--baseline", "FILE", "",
      "leave out the findings FILE holds (known) and report the new ones;\n"
-     "its entries no longer met are counted and named as fixed",
+     "its entries of files read but not met are counted and named as fixed",
      nullptr, SetText<&LintArguments::baseline>},
-    {"--write-baseline", "FILE",
+    {"--write-baseline", "FILE", "",
      "write the run's findings to FILE, to commit; they are known for\n"
-     "this run; with --baseline, only the known ones still met (it shrinks)",
+     "this run; with --baseline, only the known ones still met (it shrinks);\n"
+     "the entries of files the run did not read are kept",
      nullptr, SetText<&LintArguments::writeBaseline>},
 };
 
-constexpr LintOption kCodePageOption{
-    "--codepage", "N", "the ANSI code page of the sources: 1252 (default) or 932", nullptr,
-    [](std::string_view value, LintArguments& args) {
-      if (value != "1252" && value != "932") {
-        return "--codepage is 1252 or 932, not '" + std::string(value) + "'";
-      }
-      args.codePage = value == "932" ? 932u : 1252u;
-      return std::string();
-    }};
+constexpr LintOption kCodePageOption{"--codepage",
+                                     "N",
+                                     "",
+                                     "the ANSI code page of the sources: 1252 (default) or 932",
+                                     nullptr,
+                                     [](std::string_view value, LintArguments& args) {
+                                       if (value != "1252" && value != "932") {
+                                         return "--codepage is 1252 or 932, not '" +
+                                                std::string(value) + "'";
+                                       }
+                                       args.codePageNumber = value == "932" ? 932u : 1252u;
+                                       return std::string();
+                                     }};
 
 constexpr LintOption kJobsOption{
-    "--jobs", "N",
+    "--jobs",
+    "N",
+    "",
     "threads: files, and the stretches of a large one, linted at once\n"
     "(default: one a processor); the report is the same for every N",
-    nullptr, [](std::string_view value, LintArguments& args) {
+    nullptr,
+    [](std::string_view value, LintArguments& args) {
       const std::string text(value);
       char* end = nullptr;
       const unsigned long jobs = std::strtoul(text.c_str(), &end, 10);
@@ -167,6 +205,12 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
   }
   Options given;
   if (std::string wrong = ParseOptions(args, valued, flags, given); !wrong.empty()) return wrong;
+  for (const std::string& flag : given.flags) {
+    const LintOption& option = *FindLintOption(options, flag);
+    if (!option.contrary.empty() && given.Has(std::string(option.contrary))) {
+      return flag + " and " + std::string(option.contrary) + " say the opposite";
+    }
+  }
   for (const std::string& flag : given.flags) {
     if (std::string wrong = FindLintOption(options, flag)->set({}, parsed); !wrong.empty()) {
       return wrong;

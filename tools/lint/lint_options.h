@@ -6,22 +6,26 @@
 #include <vector>
 
 #include "report_writers.h"
+#include "source_kinds.h"
 
 namespace plchook::lint {
-
-// The text languages' files, as projects export them.
-constexpr const char* kDefaultExtensions = "st,il,exp,iec";
 
 // The lint command's arguments, the same in every program that offers it.
 struct LintArguments {
   ReportFormat format = DefaultFormat();
   std::string output;  // empty: standard output
   bool nestedComments = false;
-  std::string extensionList = kDefaultExtensions;
-  std::vector<std::string> extensions{"st", "il", "exp", "iec"};
+  // --nested-comments or --no-nested-comments was given: an export's header does not decide.
+  bool nestingGiven = false;
+  EncodingChoice encoding = EncodingChoice::Auto;
+  // What UTF-8 and UTF-16 sources are converted to, as the host holds its text: set by the
+  // program (no character past ASCII is held without it).
+  HostCodePage codePage;
+  unsigned codePageNumber = 1252;  // plchook-lint's --codepage, which the program makes codePage of
+  std::string extensionList = DefaultExtensionList();
+  std::vector<std::string> extensions = DefaultExtensions();
   std::vector<std::string> paths;  // files, folders and "-" for standard input
   unsigned jobs = 1;               // files linted at once
-  unsigned codePage = 1252;        // the sources' ANSI code page, where the program chooses it
   // By index into Rules(), as --select and --ignore name them (empty when not given); `ignored`
   // is what they make together (FinishLintArguments).
   std::vector<bool> select, ignore;
@@ -38,9 +42,12 @@ struct LintArguments {
 struct LintOption {
   std::string_view name;   // "--format"
   std::string_view value;  // what the help calls its value, "FORMAT"; empty for a flag
+  // The flag that says the opposite, for a flag: both on one command line are wrong.
+  std::string_view contrary;
   // What it does, for the help: lines of at most 71 characters, each from the help's column 21.
   std::string_view help;
-  // Its values described from their own table (the formats'), as lines after `help`; or null.
+  // What comes from another table (the formats, the default extensions), as lines after `help`;
+  // or null.
   std::string (*valuesHelp)();
   // Sets `args` from `value` (empty for a flag); returns what is wrong, empty when nothing is.
   // A later call replaces what an earlier one set.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "baseline_index.h"
+#include "lint_document.h"
 #include "lint_threads.h"
 #include "pragma/rules.h"
 #include "walk.h"
@@ -16,6 +17,7 @@ namespace {
 struct SourceLinter {
   const LintContext& context;
   const LintChoices& choices;
+  const SourceReading& reading;
   SourceFiles& files;
   LintScratch scratch;
   SourceText text;
@@ -36,9 +38,16 @@ struct SourceLinter {
     const bool read = entry.read != nullptr ? entry.readOk : files.Read(entry.path, text, reason);
     if (!read) {
       error("cannot read " + DisplayName(entry.path) + ": " + reason);
-    } else {
-      LintSource(entry.path == "-" ? "<stdin>" : entry.path, source->View(), context, choices,
-                 found->results, scratch);
+    } else if (LintDocument(entry.path == "-" ? "<stdin>" : entry.path,
+                            entry.path == "-" ? SourceReader::Plain : ReaderOf(entry.path),
+                            source->View(), reading, context, choices, found->results,
+                            scratch) == DocumentOutcome::PassedOver) {
+      // Met in a walk, it is one of the folder's other XML files; named, it was meant as a source.
+      if (!entry.walked) {
+        error("cannot check " + DisplayName(entry.path) + ": it is no PLCopen XML file");
+      } else {
+        found->results.emplace_back().passedOver = 1;
+      }
     }
     if (!source->Release()) {
       error("cannot read " + DisplayName(entry.path) + ": it was cut short while it was read");
@@ -68,8 +77,11 @@ class LintRun {
     choices_.fingerprints = totals_.baselined;
     choices_.records = records_;
     choices_.version1Fingerprints = baseline_.Version1();
+    reading_.encoding = args_.encoding;
+    reading_.codePage = args_.codePage;
+    if (args_.nestingGiven) reading_.nestedComments = args_.nestedComments;
     if (std::max(1u, args_.jobs) == 1) {
-      SourceLinter linter{context_, choices_, files_, {}, {}};
+      SourceLinter linter{context_, choices_, reading_, files_, {}, {}};
       for (SourceEntry& entry : entries_) HandOn(entry, *linter.Lint(entry));
     } else {
       LintOnThreads();
@@ -118,14 +130,14 @@ class LintRun {
     writeOnThreads_ = !totals_.baselined && report_.NewPartWriter() != nullptr;
     const bool alone = entries_.size() == 1;
     LintThreads threads(alone ? 0 : entries_.size(), args_.jobs, [this](LintThreads& self) {
-      SourceLinter linter{context_, lent_, files_, {}, {}};
+      SourceLinter linter{context_, lent_, reading_, files_, {}, {}};
       self.Work([&](std::size_t i) { return LintAndWrite(linter, i); });
     });
     lent_.parallel = &threads.Lending();
     if (!alone && threads.Start()) {
       for (std::size_t i = 0; i < entries_.size(); ++i) HandOn(entries_[i], *threads.Collect(i));
     } else {
-      SourceLinter linter{context_, lent_, files_, {}, {}};
+      SourceLinter linter{context_, lent_, reading_, files_, {}, {}};
       for (std::size_t i = 0; i < entries_.size(); ++i) {
         HandOn(entries_[i], *LintAndWrite(linter, i));
       }
@@ -205,6 +217,7 @@ class LintRun {
   BaselineIndex baseline_;
   LintChoices choices_;
   LintChoices lent_;  // choices_ with the threads' lending
+  SourceReading reading_;
   bool writeOnThreads_ = false;
   LintTotals totals_;
 };

@@ -55,7 +55,7 @@ class FolderWalk {
       if (others.count(name) != 0) {
         entries_.emplace_back(path, "cannot read " + DisplayName(path) + ": " + kNotRegularFile);
       } else {
-        entries_.emplace_back(path);
+        entries_.emplace_back(path).walked = true;
       }
     }
     for (const std::string& name : listing.folders) Walk(JoinPath(folder, name));

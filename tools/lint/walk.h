@@ -20,6 +20,7 @@ struct SourceEntry {
   std::unique_ptr<SourceText> read;  // standard input, read before the others start
   bool readOk = false;
   std::string readReason;
+  bool walked = false;  // found in a folder, not named itself
 };
 
 // The sources of `args.paths`, in order: a file or "-" as it is (each "-" read here, in turn, so

@@ -187,6 +187,7 @@ int RunLint(Invocation& call) {
   if (!wrong.empty()) Usage(call, wrong);
   lint::LintContext context{HookCheck(call.dll), AnsiToUtf8, AnsiScanOptions()};
   context.scan.nestedComments = args.nestedComments;
+  args.codePage = AnsiCodePage();
   // One file at a time: the DLL is any hook DLL, loaded as the host loads it, and the host calls
   // its check from one thread.
   args.jobs = 1;

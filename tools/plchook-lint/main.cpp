@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
   parsed.jobs = std::max(1u, std::thread::hardware_concurrency());
   const std::string wrong = lint::ParseLintArguments(args, Options(), parsed);
   if (!wrong.empty()) return UsageError(wrong);
-  const codepages::CodePage& codePage = *codepages::Find(parsed.codePage);
+  const codepages::CodePage& codePage = *codepages::Find(parsed.codePageNumber);
 
   lint::LintContext context;
   context.check = [&codePage](const char* text, int32_t* count, PragmaMessage* records) {
@@ -263,6 +263,9 @@ int main(int argc, char** argv) {
   };
   context.toUtf8 = [&codePage](std::string_view text) { return codepages::ToUtf8(codePage, text); };
   context.scan.nestedComments = parsed.nestedComments;
+  const codepages::Encoder encoder(codePage);
+  parsed.codePage = {parsed.codePageNumber,
+                     [&encoder](char32_t c, std::string& out) { return encoder.Append(c, out); }};
   for (unsigned lead = 0; lead < 256; ++lead) {
     if (codePage.fold.row[lead] == 0) continue;
     for (unsigned trail = 0; trail < 256; ++trail) {
