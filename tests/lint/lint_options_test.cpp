@@ -57,12 +57,12 @@ TEST(LintOptions, ParseSetsAndRefuses) {
          return a.extensions == std::vector<std::string>{"ST", "xml"} &&
                 a.extensionList == ".ST,,xml";
        }},
-      {"select leaves the lexical rules on",
+      {"select leaves on what stops the check",
        {"--select", "value-syntax", "f"},
        "",
        [](const lint::LintArguments& a) {
          return !Ignored(a, "value-syntax") && Ignored(a, "basesubindex-not-one") &&
-                !Ignored(a, "unclosed-string");
+                !Ignored(a, "unclosed-comment") && Ignored(a, "unclosed-string");
        }},
       {"ignore within select",
        {"--select", "value-syntax,external-range-empty", "--ignore=value-syntax", "f"},
@@ -108,9 +108,9 @@ TEST(LintOptions, ParseSetsAndRefuses) {
        {"--ignore", "value-syntax,nope", "f"},
        "--ignore: 'nope' is no rule id (--list-rules lists them)",
        nullptr},
-      {"a lexical rule ignored",
+      {"what stops the check ignored",
        {"--ignore", "unclosed-comment", "f"},
-       "--ignore: 'unclosed-comment' cannot be ignored: it means the rest of its file was not "
+       "--ignore: 'unclosed-comment' cannot be ignored: the rest of its file was not "
        "checked",
        nullptr},
       {"jobs out of range",

@@ -547,13 +547,31 @@ TEST(Lint, SuppressionsInTheSource) {
        nullptr,
        "a.st:1:50: error: Wrong syntax for 'MinExtern' [code 6]\n"
        "1 finding(s) in 1 pragma(s) of 1 file(s)\n"},
-      {"a lexical rule", "// plchook-lint: ignore unclosed-string\ns := 'open", nullptr,
-       "a.st:1:1: error: 'unclosed-string' cannot be suppressed [code 0]\n"
-       "a.st:2:6: error: A string literal is not closed before the end of its line. [code 0]\n"
+      {"an unclosed string, from the line above",
+       "// plchook-lint: ignore unclosed-string\ns := 'open", nullptr,
+       "0 finding(s) in 0 pragma(s) of 1 file(s); 1 suppressed\n"},
+      {"an unclosed string, from before it on its line",
+       "(* plchook-lint: ignore unclosed-string *) s := 'open", nullptr,
+       "0 finding(s) in 0 pragma(s) of 1 file(s); 1 suppressed\n"},
+      {"an unclosed string, ignored", "s := 'open", "unclosed-string",
+       "0 finding(s) in 0 pragma(s) of 1 file(s)\n"},
+      {"a rule after which the rest was not checked",
+       "// plchook-lint: ignore unclosed-comment\n(* open", nullptr,
+       "a.st:1:1: error: 'unclosed-comment' cannot be suppressed: the rest of its file was not "
+       "checked [code 0]\n"
+       "a.st:2:1: error: A block comment is not closed before the end of the file. [code 0]\n"
        "2 finding(s) in 0 pragma(s) of 1 file(s)\n"},
       {"a suppression's own rule", "{MIN=x} // plchook-lint: ignore unused-suppression", nullptr,
        "a.st:1:1: error: Wrong syntax for 'MinExtern' [code 6]\n"
-       "a.st:1:9: error: 'unused-suppression' cannot be suppressed [code 0]\n"
+       "a.st:1:9: error: 'unused-suppression' cannot be suppressed: a suppression's own finding "
+       "is fixed in the source [code 0]\n"
+       "2 finding(s) in 1 pragma(s) of 1 file(s)\n"},
+      {"in capitals", "{MIN=5 MAX=1} (* PLCHOOK-LINT: IGNORE External-Range-Empty *)", nullptr,
+       "0 finding(s) in 1 pragma(s) of 1 file(s); 1 suppressed\n"},
+      {"in capitals, not an ignore", "{MIN=x} (* PLCHOOK-LINT: SKIP MINEXTERN-SYNTAX *)", nullptr,
+       "a.st:1:1: error: Wrong syntax for 'MinExtern' [code 6]\n"
+       "a.st:1:9: error: a suppression is one line 'plchook-lint: ignore RULE[,RULE...]' "
+       "[code 0]\n"
        "2 finding(s) in 1 pragma(s) of 1 file(s)\n"},
   };
   for (const auto& c : cases) {

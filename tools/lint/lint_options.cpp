@@ -128,8 +128,8 @@ constexpr LintOption kLintOptions[] = {
      "the file name extensions a folder is searched for, comma-separated", DefaultExtensionsHelp,
      SetExtensions},
     {"--select", "RULES", "",
-     "report only the findings of these rules (ids, comma-separated); the\n"
-     "lexical ones (unclosed-...) are always reported",
+     "report only the findings of these rules (ids, comma-separated);\n"
+     "unclosed-comment and unclosed-pragma are always reported",
      nullptr,
      [](std::string_view value, LintArguments& args) {
        return MarkRules("--select", value, args.select);
@@ -229,14 +229,14 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
 
 std::string FinishLintArguments(LintArguments& args) {
   for (std::size_t rule = 0; rule < args.ignore.size(); ++rule) {
-    if (args.ignore[rule] && IsLexicalRule(rule)) {
+    if (args.ignore[rule] && StopsTheCheck(rule)) {
       return "--ignore: '" + std::string(Rules()[rule].id) +
-             "' cannot be ignored: it means the rest of its file was not checked";
+             "' cannot be ignored: " + std::string(WhyNotHideable(rule));
     }
   }
   args.ignored.assign(Rules().size(), false);
   for (std::size_t rule = 0; rule < Rules().size(); ++rule) {
-    const bool unselected = !args.select.empty() && !args.select[rule] && !IsLexicalRule(rule);
+    const bool unselected = !args.select.empty() && !args.select[rule] && !StopsTheCheck(rule);
     args.ignored[rule] = unselected || (!args.ignore.empty() && args.ignore[rule]);
   }
   return {};
@@ -284,8 +284,9 @@ std::string LintSynopsis(const std::vector<LintOption>& options, std::size_t col
 }
 
 const char kSuppressionHelp[] =
-    "A comment 'plchook-lint: ignore RULE[,RULE...]' on a pragma's line, or alone on the line\n"
-    "above it, suppresses its findings of those rules; one that names an unknown rule or\n"
-    "suppresses nothing is a finding. Lexical findings are neither suppressed nor baselined.\n";
+    "A comment 'plchook-lint: ignore RULE[,RULE...]' (in any case) on a finding's line, or\n"
+    "alone on the line above it, suppresses its findings of those rules; one that names an\n"
+    "unknown rule or suppresses nothing is a finding. An unclosed comment or pragma, after\n"
+    "which the rest of its file was not checked, is neither suppressed nor baselined.\n";
 
 }  // namespace plchook::lint

@@ -190,7 +190,7 @@ class LintRun {
     if (!totals_.baselined || part.findings.empty()) return;
     const auto kept =
         std::remove_if(part.findings.begin(), part.findings.end(), [&](const Finding& f) {
-          return !f.suppressed && !IsOwnRule(f.rule) && baseline_.Know(name, f);
+          return !f.suppressed && IsHideable(f.rule) && baseline_.Know(name, f);
         });
     totals_.known += static_cast<std::size_t>(part.findings.end() - kept);
     part.findings.erase(kept, part.findings.end());
