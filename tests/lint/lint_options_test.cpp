@@ -30,7 +30,7 @@ TEST(LintOptions, ParseSetsAndRefuses) {
   const struct {
     const char* what;
     std::vector<std::string> args;
-    const char* wrong;  // "" when parsed
+    std::string wrong;  // "" when parsed
     bool (*check)(const lint::LintArguments&);
   } cases[] = {
       {"options anywhere, both spellings",
@@ -101,7 +101,7 @@ TEST(LintOptions, ParseSetsAndRefuses) {
       {"an unknown option", {"--colour", "f"}, "unknown option '--colour'", nullptr},
       {"an unknown format",
        {"--format", "xml", "f"},
-       "--format is text, json, sarif or github, not 'xml'",
+       "--format is " + lint::FormatNames(false) + ", not 'xml'",
        nullptr},
       {"no extension", {"--extensions", ",.,", "f"}, "--extensions names no extension", nullptr},
       {"an unknown rule",

@@ -60,10 +60,13 @@ struct SourceLinter {
 // and its findings handed on to the report in the sources' order, then the baseline written.
 class LintRun {
  public:
-  LintRun(const LintArguments& args, bool records, const LintContext& context, SourceFiles& files,
-          ReportWriter& report, void (*complain)(const std::string& reason))
+  // `records` and `fingerprints`: what the report shows of each finding, besides what a baseline
+  // needs.
+  LintRun(const LintArguments& args, bool records, bool fingerprints, const LintContext& context,
+          SourceFiles& files, ReportWriter& report, void (*complain)(const std::string& reason))
       : args_(args),
         records_(records),
+        fingerprints_(fingerprints),
         context_(context),
         files_(files),
         report_(report),
@@ -74,7 +77,7 @@ class LintRun {
     if (OutputIsASource() || !LoadBaseline()) return totals_;
     totals_.baselined = baseline_.Active();
     choices_.ignored = args_.ignored;
-    choices_.fingerprints = totals_.baselined;
+    choices_.fingerprints = totals_.baselined || fingerprints_;
     choices_.records = records_;
     choices_.version1Fingerprints = baseline_.Version1();
     reading_.encoding = args_.encoding;
@@ -208,6 +211,7 @@ class LintRun {
 
   const LintArguments& args_;
   const bool records_;
+  const bool fingerprints_;
   const LintContext& context_;
   SourceFiles& files_;
   ReportWriter& report_;
@@ -237,13 +241,15 @@ class Collector final : public ReportWriter {
 
 LintTotals LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                      ReportWriter& report, void (*complain)(const std::string& reason)) {
-  return LintRun(args, args.format.records, context, files, report, complain).Run();
+  return LintRun(args, args.format.records, args.format.fingerprints, context, files, report,
+                 complain)
+      .Run();
 }
 
 void LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                LintResult& result, void (*complain)(const std::string& reason)) {
   Collector collector(result);
-  const LintTotals totals = LintRun(args, true, context, files, collector, complain).Run();
+  const LintTotals totals = LintRun(args, true, false, context, files, collector, complain).Run();
   if (totals.refused) result.errors = totals.errors;
 }
 
