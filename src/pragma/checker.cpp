@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "bounded_text.h"
+#include "pragma/keys.h"
 #include "pragma/rules.h"
 #include "pragma/scanner.h"
 #include "pragma/select_text.h"
@@ -16,29 +17,14 @@ struct RangeValue {
   bool present = false;
 };
 
-// Every key the rules look for, found together in one pass: its name in the rules, its text. A new
-// key is a row here; one the pass cannot take through an anchor is found by a pass of its own.
-#define PLCHOOK_PRAGMA_KEYS(KEY)        \
-  KEY(kParameterList, "parameter list") \
-  KEY(kSubindex, "subindex=")           \
-  KEY(kInstanceList, "instance list")   \
-  KEY(kTemplateArray, "template=ARRAY") \
-  KEY(kBaseSubindex, "basesubindex=")   \
-  KEY(kSelectText, kSelectTextKey)      \
-  KEY(kStringValue, "value='")          \
-  KEY(kMinIntern, "MinIntern=")         \
-  KEY(kMaxIntern, "MaxIntern=")         \
-  KEY(kMinExtern, "MIN=")               \
-  KEY(kMaxExtern, "MAX=")               \
-  KEY(kInitValue, "value=")
-
-#define PLCHOOK_KEY_NAME(name, text) name,
+// Every key the rules look for, found together in one pass (keys.h). One the pass cannot take
+// through an anchor is found by a pass of its own.
+#define PLCHOOK_KEY_NAME(name, text, ...) name,
 enum Key : std::size_t { PLCHOOK_PRAGMA_KEYS(PLCHOOK_KEY_NAME) };
 #undef PLCHOOK_KEY_NAME
-#define PLCHOOK_KEY_TEXT(name, text) text,
+#define PLCHOOK_KEY_TEXT(name, text, ...) text,
 constexpr std::string_view kKeyTexts[] = {PLCHOOK_PRAGMA_KEYS(PLCHOOK_KEY_TEXT)};
 #undef PLCHOOK_KEY_TEXT
-#undef PLCHOOK_PRAGMA_KEYS
 constexpr KeySet kKeys(kKeyTexts);
 
 // The range keys in the order they are read and reported, each with its syntax rule.

@@ -1,17 +1,19 @@
 cmake_minimum_required(VERSION 3.25)
 # Lints the same sources with the native plchook-lint and with plchook-host and the DLL under Wine,
 # once per ANSI code page, and requires the same report and exit status: every finding, position
-# and record text. Sources: the bundled examples and COUNT generated declarations per code page.
+# and record text. Sources: the bundled examples, COUNT generated declarations per code page and
+# the sources in other encodings and containers.
 #   NATIVE      plchook-lint
 #   GENERATOR   make_declarations
 #   HOST        "|"-separated command that runs plchook-host.exe (the emulator first)
-#   EXAMPLES    the examples folder; WORK a scratch folder
+#   EXAMPLES    the examples folder; SOURCES those in other encodings; WORK a scratch folder
 include(${CMAKE_CURRENT_LIST_DIR}/../support/needs.cmake)
 plchook_needs("${HOST_EXE}" "build the win32 preset first")
 string(REPLACE "|" ";" HOST "${HOST}")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(COPY "${EXAMPLES}/" DESTINATION "${WORK}/examples")
+file(COPY "${SOURCES}/" DESTINATION "${WORK}/sources")
 
 foreach(pair "1252;C.UTF-8" "932;ja_JP.UTF-8")
   list(GET pair 0 codepage)
@@ -22,7 +24,7 @@ foreach(pair "1252;C.UTF-8" "932;ja_JP.UTF-8")
     message(FATAL_ERROR "make_declarations failed: ${status}")
   endif()
   foreach(format json text github)
-    set(sources examples generated_${codepage}.st)
+    set(sources examples sources generated_${codepage}.st)
     execute_process(COMMAND ${NATIVE} --codepage ${codepage} --format ${format} ${sources}
                     WORKING_DIRECTORY "${WORK}"
                     OUTPUT_FILE "${WORK}/native_${codepage}.${format}"

@@ -9,86 +9,14 @@
 #include <vector>
 
 #include "baseline.h"
+#include "memory_files.h"
 #include "pragma/checker.h"
 #include "pragma/rules.h"
 
 namespace {
 
 namespace lint = plchook::lint;
-
-// A file system in memory: real paths, and links that stand for another path.
-class MemoryFiles final : public lint::SourceFiles {
- public:
-  std::map<std::string, std::string> sources;  // real path: text
-  std::set<std::string> folders, pipes;
-  std::map<std::string, std::string> links;  // link path: target path
-  std::vector<std::string> read;
-
-  bool IsDirectory(const std::string& path) override { return folders.count(Real(path)) != 0; }
-
-  bool List(const std::string& folder, lint::FolderListing& listing, std::string&) override {
-    const std::string real = Real(folder);
-    const auto inside = [&](const std::string& path) {
-      return path.size() > real.size() && path.compare(0, real.size() + 1, real + "/") == 0 &&
-             path.find('/', real.size() + 1) == std::string::npos;
-    };
-    const auto add = [&](const std::string& path) {
-      const std::string name = path.substr(real.size() + 1);
-      const std::string target = Real(path);
-      (folders.count(target) ? listing.folders
-       : pipes.count(target) ? listing.others
-                             : listing.files)
-          .push_back(name);
-    };
-    for (const auto& [path, text] : sources) {
-      if (inside(path)) add(path);
-    }
-    for (const std::set<std::string>* kind : {&folders, &pipes}) {
-      for (const std::string& path : *kind) {
-        if (inside(path)) add(path);
-      }
-    }
-    for (const auto& [path, target] : links) {
-      if (inside(path)) add(path);
-    }
-    return true;
-  }
-
-  std::string Identity(const std::string& path) override {
-    const std::string real = Real(path);
-    return folders.count(real) != 0 || sources.count(real) != 0 ? real : std::string();
-  }
-
-  bool Read(const std::string& path, lint::SourceText& content, std::string& reason) override {
-    read.push_back(path);
-    const auto found = sources.find(Real(path));
-    if (found == sources.end()) {
-      reason = "no such file";
-      return false;
-    }
-    content.Buffer() = found->second;
-    return true;
-  }
-
-  bool Write(const std::string& path, std::string_view bytes, std::string&) override {
-    sources[Real(path)] = std::string(bytes);
-    return true;
-  }
-
- private:
-  std::string Real(std::string path) const {
-    for (bool replaced = true; replaced;) {
-      replaced = false;
-      for (const auto& [link, target] : links) {
-        if (path == link || path.compare(0, link.size() + 1, link + "/") == 0) {
-          path = target + path.substr(link.size());
-          replaced = true;
-        }
-      }
-    }
-    return path;
-  }
-};
+using plchook::lint::memory::MemoryFiles;
 
 std::vector<std::string> complaints;
 void Collect(const std::string& text) { complaints.push_back(text); }
@@ -134,6 +62,42 @@ TEST(LintPaths, NamesWhatIsNoRegularFile) {
   EXPECT_EQ(complaints, (std::vector<std::string>{"cannot read r/fifo.st: not a regular file (a "
                                                   "pipe, socket or device), so not opened"}));
   EXPECT_EQ(lint::ExitStatus(result), 2);
+}
+
+// The containers are default sources: an .xml of another kind is passed over in a walk and
+// counted, and is an error when named; --extensions still chooses.
+TEST(LintPaths, ContainersAmongTheSources) {
+  MemoryFiles files;
+  files.folders = {"r"};
+  files.sources = {
+      {"r/a.st", "{a}"},
+      {"r/b.TCPOU", "<TcPlcObject><POU><Declaration>{MIN=x}</Declaration></POU></TcPlcObject>"},
+      {"r/c.xml", "<project xmlns=\"http://www.plcopen.org/xml/tc6_0201\"><ST>{a}</ST></project>"},
+      {"r/style.xml", "<config>{MIN=x}</config>"},
+      {"r/notes.txt", "{MIN=x}"}};
+  lint::LintResult result = LintTree(files, {"r"});
+  EXPECT_EQ(files.read,
+            (std::vector<std::string>{"r/a.st", "r/b.TCPOU", "r/c.xml", "r/style.xml"}));
+  EXPECT_EQ(result.files, 3u);
+  EXPECT_EQ(result.passedOver, 1u);
+  ASSERT_EQ(result.findings.size(), 1u);
+  EXPECT_EQ(result.File(result.findings[0]), "r/b.TCPOU");
+  EXPECT_EQ(lint::ExitStatus(result), 1);
+
+  result = LintTree(files, {"r/style.xml"});
+  EXPECT_EQ(complaints,
+            (std::vector<std::string>{"cannot check r/style.xml: it is no PLCopen XML file"}));
+  EXPECT_EQ(lint::ExitStatus(result), 2);
+
+  files.read.clear();
+  complaints.clear();
+  lint::LintArguments args;
+  ASSERT_EQ(lint::ParseLintArguments({"--extensions", "st", "r"}, {}, args), "");
+  lint::LintResult chosen;
+  lint::LintPaths(
+      args, {plchook::pragma::CheckPragma, [](std::string_view s) { return std::string(s); }, {}},
+      files, chosen, Collect);
+  EXPECT_EQ(files.read, std::vector<std::string>{"r/a.st"});
 }
 
 // A report written as it goes would overwrite a source named as its output before that source is
@@ -254,7 +218,7 @@ TEST(LintPaths, BaselineThroughEdits) {
        "VAR\n  a : INT; {MIN=x}\n  b : INT; {MIN=5 MAX=9}\n  c : INT; {MIN=x}\nEND_VAR\n",
        {},
        2,
-       {{"x.st", "external-range-empty"}}},
+       {{"proj/src/x.st", "external-range-empty"}}},
       {"a new finding",
        "proj/src/x.st",
        "proj/src",
@@ -275,9 +239,9 @@ TEST(LintPaths, BaselineThroughEdits) {
        source,
        {"2:minextern-syntax", "3:external-range-empty", "4:minextern-syntax"},
        0,
-       {{"x.st", "external-range-empty"},
-        {"x.st", "minextern-syntax"},
-        {"x.st", "minextern-syntax"}}},
+       {{"proj/src/x.st", "external-range-empty"},
+        {"proj/src/x.st", "minextern-syntax"},
+        {"proj/src/x.st", "minextern-syntax"}}},
   };
   for (const auto& c : cases) {
     MemoryFiles files;
@@ -299,7 +263,8 @@ TEST(LintPaths, BaselineThroughEdits) {
     EXPECT_EQ(lint::ExitStatus(run.totals), c.reported.empty() ? 0 : 1) << c.what;
     // Written against the baseline: what it knew and the run met, never what is new.
     std::vector<lint::BaselineEntry> again;
-    EXPECT_EQ(lint::ReadBaseline(files.sources.at("again.json"), again), "") << c.what;
+    long version = 0;
+    EXPECT_EQ(lint::ReadBaseline(files.sources.at("again.json"), again, version), "") << c.what;
     EXPECT_EQ(again.size(), c.known) << c.what;
     if (c.fixed.empty()) {
       EXPECT_EQ(files.sources.at("again.json"), baseline) << c.what;
@@ -307,27 +272,39 @@ TEST(LintPaths, BaselineThroughEdits) {
   }
 }
 
-// The lint's own findings stay: a lexical one means the rest was not checked, and a suppression
-// that is wrong is fixed in the source. Suppressed findings are not written to a baseline.
+// The lint's own findings stay: after an unclosed comment the rest was not checked, and a
+// suppression that is wrong is fixed in the source. An unclosed string is baselined like the
+// check's findings, by its text, wherever its line goes. Suppressed findings are not written.
 TEST(LintPaths, BaselineLeavesTheLintsOwnFindings) {
   MemoryFiles files;
-  files.sources = {{"x.st",
-                    "{MIN=x} // plchook-lint: ignore minextern-syntax\n"
-                    "{MIN=1 MAX=2} // plchook-lint: ignore value-syntax\n"
-                    "{value=x}\n's"}};
+  const std::string source =
+      "{MIN=x} // plchook-lint: ignore minextern-syntax\n"
+      "{MIN=1 MAX=2} // plchook-lint: ignore value-syntax\n"
+      "{value=x}\n's\n(* open";
+  files.sources = {{"x.st", source}};
   const BaselineRun written = RunWithBaseline(files, {"x.st"}, "", "base.json");
   EXPECT_EQ(written.reported,
-            (std::vector<std::string>{"2:unused-suppression", "4:unclosed-string"}));
-  EXPECT_EQ(written.totals.known, 1u);
+            (std::vector<std::string>{"2:unused-suppression", "5:unclosed-comment"}));
+  EXPECT_EQ(written.totals.known, 2u);
   EXPECT_EQ(written.totals.suppressed, 1u);
   std::vector<lint::BaselineEntry> entries;
-  EXPECT_EQ(lint::ReadBaseline(files.sources.at("base.json"), entries), "");
-  ASSERT_EQ(entries.size(), 1u);
+  long version = 0;
+  EXPECT_EQ(lint::ReadBaseline(files.sources.at("base.json"), entries, version), "");
+  ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].file, "x.st");
-  EXPECT_EQ(entries[0].rule, "value-syntax");
+  EXPECT_EQ(entries[0].rule, "unclosed-string");
+  EXPECT_EQ(entries[1].rule, "value-syntax");
+  files.sources["x.st"] = "\n" + source + "\n'another";
   const BaselineRun run = RunWithBaseline(files, {"x.st"}, "base.json");
-  EXPECT_EQ(run.reported, written.reported);
+  EXPECT_EQ(run.reported, (std::vector<std::string>{"3:unused-suppression", "6:unclosed-comment"}))
+      << "the string at the end is within the comment";
+  EXPECT_EQ(run.totals.known, 2u);
   EXPECT_EQ(lint::ExitStatus(run.totals), 1);
+  files.sources["x.st"] = "'another\n" + source;
+  EXPECT_EQ(
+      RunWithBaseline(files, {"x.st"}, "base.json").reported,
+      (std::vector<std::string>{"1:unclosed-string", "3:unused-suppression", "6:unclosed-comment"}))
+      << "a string of another text is new";
 }
 
 // A baseline that cannot be read, or is none, stops the run before anything is linted.
@@ -341,10 +318,10 @@ TEST(LintPaths, BaselineThatIsNone) {
       {"empty", "", "base.json is no baseline: not a JSON object"},
       {"a report instead", "{\"files\": 1, \"pragmas\": 1, \"findings\": []}",
        "base.json is no baseline: no \"version\""},
-      {"another version", "{\"version\": 2, \"findings\": []}",
-       "base.json is no baseline: version 1 expected (this lint reads no other)"},
+      {"another version", "{\"version\": 3, \"findings\": []}",
+       "base.json is no baseline: version 2 or 1 expected (this lint reads no other)"},
       {"a version that is no number", "{\"version\": -, \"findings\": []}",
-       "base.json is no baseline: version 1 expected (this lint reads no other)"},
+       "base.json is no baseline: version 2 or 1 expected (this lint reads no other)"},
       {"a finding without its fingerprint",
        "{\"version\": 1, \"findings\": [{\"file\": \"x.st\", \"rule\": \"value-syntax\"}]}",
        "base.json is no baseline: a finding without its \"file\", \"rule\" or \"fingerprint\" "
@@ -426,26 +403,6 @@ TEST(LintPaths, ReportsCountWhatIsLeftOut) {
     EXPECT_EQ(report.find("Wrong syntax for 'MinExtern'") != std::string::npos,
               std::string(c.format) == "sarif")
         << c.format << ": the suppressed finding is in SARIF only";
-  }
-}
-
-// A baseline's names are the same from every folder and on every platform, one spelling each.
-TEST(LintPaths, BaselinePaths) {
-  const struct {
-    const char* what;
-    const char* root;
-    const char* path;
-    const char* name;
-  } cases[] = {
-      {"in the folder given", "proj/src", "proj/src/x.st", "x.st"},
-      {"in a folder below, the root with a slash", "proj/src/", "proj/src/sub/x.st", "sub/x.st"},
-      {"Windows separators", "C:\\proj", "C:\\proj\\sub\\x.st", "sub/x.st"},
-      {"named itself, with . and empty segments", "", "./a//./b.st", "a/b.st"},
-      {"a byte that is not UTF-8", "", "src/caf\xE9.st", "src/caf%E9.st"},
-      {"a control character", "r", "r/a\nb.st", "a%0Ab.st"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(lint::BaselinePath(c.root, c.path), c.name) << c.what;
   }
 }
 

@@ -61,4 +61,29 @@ std::string ToUtf8(const CodePage& codePage, std::string_view text) {
   return utf8;
 }
 
+Encoder::Encoder(const CodePage& codePage) {
+  for (unsigned lead = 0; lead < 256; ++lead) {
+    const uint8_t row = codePage.fold.row[lead];
+    if (row == 0) {
+      if (const char16_t c = codePage.singleCharacters[lead]; c != 0 || lead == 0) {
+        bytes_.emplace(c, static_cast<std::uint16_t>(lead));
+      }
+      continue;
+    }
+    for (unsigned trail = 0; trail < 256; ++trail) {
+      if (const char16_t c = codePage.pairCharacters[row - 1][trail]; c != 0) {
+        bytes_.emplace(c, static_cast<std::uint16_t>(lead << 8 | trail));
+      }
+    }
+  }
+}
+
+bool Encoder::Append(char32_t c, std::string& out) const {
+  const auto found = bytes_.find(c);
+  if (found == bytes_.end()) return false;
+  if (found->second > 0xFF) out += static_cast<char>(found->second >> 8);
+  out += static_cast<char>(found->second & 0xFF);
+  return true;
+}
+
 }  // namespace plchook::codepages

@@ -2,8 +2,10 @@
 #define PLCHOOK_TOOLS_CODEPAGE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "case_fold.h"
 
@@ -31,6 +33,18 @@ Decoded Decode(const CodePage& codePage, const char* text, std::size_t length) n
 
 // `text` in the code page as UTF-8, character by character as Decode reads it.
 std::string ToUtf8(const CodePage& codePage, std::string_view text);
+
+// The code page's bytes for the characters it holds: Decode the other way. A character with
+// more than one spelling takes the first in byte order.
+class Encoder {
+ public:
+  explicit Encoder(const CodePage& codePage);
+  // Appends the bytes of `c`; false when the code page has no character for it.
+  bool Append(char32_t c, std::string& out) const;
+
+ private:
+  std::unordered_map<char32_t, std::uint16_t> bytes_;  // one byte, or lead << 8 | trail
+};
 
 }  // namespace plchook::codepages
 

@@ -4,13 +4,19 @@
 #include <cstdio>
 #include <tuple>
 
-#include "report_writers.h"
+#include "json_emitter.h"
+#include "report_escapes.h"
 #include "utf8.h"
 
 namespace plchook::lint {
 namespace {
 
-constexpr long kVersion = 1;
+constexpr std::uint64_t kFnvBasis = 14695981039346656037ull;
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+
+std::uint64_t Mixed(std::uint64_t hash, char c) {
+  return (hash ^ static_cast<unsigned char>(c)) * kFnvPrime;
+}
 
 // Just enough JSON for a baseline: objects, arrays, strings, numbers and the three words.
 class Reader {
@@ -216,10 +222,82 @@ bool BaselineEntry::operator<(const BaselineEntry& other) const {
   return std::tie(file, rule, fingerprint) < std::tie(other.file, other.rule, other.fingerprint);
 }
 
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// A byte of a word (of a key, a number, a name; every byte of another code page's character): the
+// whitespace between two of them stands for one space, since without it they would be one word.
+bool IsWordByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
+         u == '_';
+}
+
+}  // namespace
+
+std::uint64_t PragmaTextHash(std::string_view text) {
+  std::uint64_t hash = kFnvBasis;
+  char quote = 0;  // the quote a value is open with; a line end closes it as it closes strings
+  bool escaped = false, blank = false;
+  char last = 0;  // the last byte counted
+  for (const char c : text) {
+    if (quote != 0 && c != '\n' && c != '\r') {
+      hash = Mixed(hash, c);
+      if (escaped) {
+        escaped = false;
+      } else if (c == '$') {
+        escaped = true;
+      } else if (c == quote) {
+        quote = 0;
+        last = c;
+      }
+      continue;
+    }
+    quote = 0;
+    escaped = false;
+    if (IsSpace(c)) {
+      blank = true;
+      continue;
+    }
+    if (blank && IsWordByte(last) && IsWordByte(c)) hash = Mixed(hash, ' ');
+    blank = false;
+    hash = Mixed(hash, c);
+    last = c;
+    if (c == '\'' || c == '"') quote = c;
+  }
+  return hash;
+}
+
+std::uint64_t PragmaTextHashVersion1(std::string_view text) {
+  std::uint64_t hash = kFnvBasis;
+  for (const char c : text) {
+    if (c != '\r') hash = Mixed(hash, c);
+  }
+  return hash;
+}
+
+std::uint64_t PragmaFingerprint(std::uint64_t textHash, std::uint32_t occurrence) {
+  return (textHash ^ occurrence) * kFnvPrime;
+}
+
 std::uint64_t BaselineFingerprintValue(std::uint64_t pragma, std::string_view rule) {
   std::uint64_t hash = pragma;
-  for (const char c : rule) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  for (const char c : rule) hash = Mixed(hash, c);
   return hash;
+}
+
+bool ParseBaselineFingerprint(std::string_view digits, std::uint64_t& value) {
+  if (digits.size() != 16) return false;
+  value = 0;
+  for (const char c : digits) {
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0) return false;
+    value = value << 4 | static_cast<std::uint64_t>(digit);
+  }
+  return true;
 }
 
 std::string BaselineFingerprint(std::uint64_t pragma, std::string_view rule) {
@@ -229,23 +307,130 @@ std::string BaselineFingerprint(std::uint64_t pragma, std::string_view rule) {
   return digits;
 }
 
-std::string BaselinePath(std::string_view root, std::string_view path) {
-  if (!root.empty() && path.substr(0, root.size()) == root) path.remove_prefix(root.size());
-  std::string out;
-  while (!path.empty()) {
-    const std::size_t slash = std::min(path.find_first_of("/\\"), path.size());
-    const std::string_view segment = path.substr(0, slash);
-    path.remove_prefix(std::min(slash + 1, path.size()));
-    if (segment.empty() || segment == ".") continue;
-    if (!out.empty()) out += '/';
-    out += segment;
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// A path's root and the segments after it, the root as a place writes it.
+struct SplitPath {
+  std::string root;  // "/", "C:/", "//" or, for a relative path, empty
+  std::vector<std::string_view> segments;
+};
+
+SplitPath Split(std::string_view path) {
+  SplitPath split;
+  const bool drive = path.size() >= 2 && path[1] == ':' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    split.root = "//";
+  } else if (drive) {
+    // Drive letters are one whatever their case.
+    split.root = {static_cast<char>(path[0] & ~0x20), ':', '/'};
+    path.remove_prefix(2);
+  } else if (!path.empty() && IsSeparator(path[0])) {
+    split.root = "/";
   }
-  return DisplayName(out);
+  while (!path.empty()) {
+    std::size_t end = 0;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    const std::string_view segment = path.substr(0, end);
+    path.remove_prefix(std::min(end + 1, path.size()));
+    if (segment.empty() || segment == ".") continue;
+    if (segment == "..") {
+      if (!split.segments.empty() && split.segments.back() != "..") {
+        split.segments.pop_back();
+        continue;
+      }
+      if (!split.root.empty()) continue;  // above the root is the root
+    }
+    split.segments.push_back(segment);
+  }
+  return split;
+}
+
+std::string Joined(const std::string& root, const std::vector<std::string_view>& segments,
+                   std::size_t from = 0) {
+  std::string out = root;
+  for (std::size_t i = from; i < segments.size(); ++i) {
+    if (i > from) out += '/';
+    out += segments[i];
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  return c >= '0' && c <= '9'   ? c - '0'
+         : c >= 'A' && c <= 'F' ? c - 'A' + 10
+         : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                : -1;
+}
+
+}  // namespace
+
+std::string BaselinePlace(std::string_view absolutePath) {
+  const std::string escaped = DisplayName(absolutePath);
+  const SplitPath split = Split(escaped);
+  return Joined(split.root, split.segments);
+}
+
+std::string JoinedPlace(std::string_view folder, std::string_view relative) {
+  if (!Split(relative.substr(0, 3)).root.empty()) {
+    const SplitPath split = Split(relative);
+    return Joined(split.root, split.segments);
+  }
+  std::string whole(folder);
+  if (whole.empty() || !IsSeparator(whole.back())) whole += '/';
+  whole += relative;
+  const SplitPath split = Split(whole);
+  return Joined(split.root, split.segments);
+}
+
+std::string RelativePlace(std::string_view folder, std::string_view place) {
+  const SplitPath from = Split(folder), to = Split(place);
+  if (from.root != to.root) return std::string(place);
+  std::size_t shared = 0;
+  while (shared < from.segments.size() && shared < to.segments.size() &&
+         from.segments[shared] == to.segments[shared]) {
+    ++shared;
+  }
+  std::string out;
+  for (std::size_t i = shared; i < from.segments.size(); ++i) out += "../";
+  out += Joined({}, to.segments, shared);
+  if (out.empty()) return ".";
+  if (out.back() == '/') out.pop_back();
+  return out;
+}
+
+std::string FolderOfPlace(std::string_view place) {
+  SplitPath split = Split(place);
+  if (!split.segments.empty()) split.segments.pop_back();
+  return Joined(split.root, split.segments);
+}
+
+bool IsInsidePlace(std::string_view folder, std::string_view place) {
+  const SplitPath outer = Split(folder), inner = Split(place);
+  return outer.root == inner.root && inner.segments.size() > outer.segments.size() &&
+         std::equal(outer.segments.begin(), outer.segments.end(), inner.segments.begin());
+}
+
+std::string PathOfPlace(std::string_view place) {
+  std::string out;
+  for (std::size_t i = 0; i < place.size(); ++i) {
+    if (place[i] == '%' && i + 2 < place.size() && HexDigit(place[i + 1]) >= 0 &&
+        HexDigit(place[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigit(place[i + 1]) * 16 + HexDigit(place[i + 2]));
+      i += 2;
+    } else {
+      out += place[i];
+    }
+  }
+  return out;
 }
 
 std::string WriteBaseline(std::vector<BaselineEntry> entries) {
   std::sort(entries.begin(), entries.end());
-  std::string out = "{\n  \"version\": " + std::to_string(kVersion) + ",\n  \"findings\": [";
+  std::string out =
+      "{\n  \"version\": " + std::to_string(kBaselineVersion) + ",\n  \"findings\": [";
   for (std::size_t i = 0; i < entries.size(); ++i) {
     out += i == 0 ? "\n    {\"file\": " : ",\n    {\"file\": ";
     AppendJsonString(out, entries[i].file);
@@ -257,10 +442,12 @@ std::string WriteBaseline(std::vector<BaselineEntry> entries) {
   return out;
 }
 
-std::string ReadBaseline(std::string_view text, std::vector<BaselineEntry>& entries) {
+std::string ReadBaseline(std::string_view text, std::vector<BaselineEntry>& entries,
+                         long& version) {
   Reader in(text);
   entries.clear();
-  bool version = false, findings = false;
+  version = 0;
+  bool versioned = false, findings = false;
   if (in.Peek() != '{') return "not a JSON object";
   in.Expect('{');
   if (!in.Take('}')) {
@@ -268,12 +455,12 @@ std::string ReadBaseline(std::string_view text, std::vector<BaselineEntry>& entr
       std::string key;
       if (!in.String(key) || !in.Expect(':')) return in.Error();
       if (key == "version") {
-        long value = 0;
-        if (!in.Number(value)) return in.Error();
-        if (value != kVersion) {
-          return "version " + std::to_string(kVersion) + " expected (this lint reads no other)";
+        if (!in.Number(version)) return in.Error();
+        if (version != kBaselineVersion && version != 1) {
+          return "version " + std::to_string(kBaselineVersion) +
+                 " or 1 expected (this lint reads no other)";
         }
-        version = true;
+        versioned = true;
       } else if (key == "findings") {
         if (!in.Expect('[')) return in.Error();
         if (!in.Take(']')) {
@@ -292,7 +479,7 @@ std::string ReadBaseline(std::string_view text, std::vector<BaselineEntry>& entr
     if (!in.Expect('}')) return in.Error();
   }
   if (!in.AtEnd()) return "more after the object";
-  if (!version) return "no \"version\"";
+  if (!versioned) return "no \"version\"";
   if (!findings) return "no \"findings\"";
   return {};
 }

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "baseline.h"
 #include "pragma/rules.h"
 #include "report_escapes.h"
 #include "utf8.h"
@@ -67,8 +68,8 @@ constexpr Rule kOwnRules[] = {
      {},
      "A suppression names no rule, or one it cannot suppress.",
      "A comment 'plchook-lint: ignore RULE[,RULE...]' names a rule id that does not exist, names "
-     "none, or names a rule of the lint's own scan or of its suppressions, which no comment "
-     "suppresses.",
+     "none, or names a rule no comment suppresses: unclosed-comment and unclosed-pragma, after "
+     "which the rest of the file was not checked, and those of suppressions.",
      "Name the rules by their ids (plchook-lint --list-rules), or remove the comment."},
     {"unused-suppression",
      "UnusedSuppression",
@@ -86,18 +87,44 @@ static_assert(kUnclosedString == static_cast<std::size_t>(Lexical::UnclosedStrin
               "the lexical rules in the order of Lexical");
 // The index of the check table's first rule.
 constexpr std::size_t kCheckRulesBegin = kOwnRuleCount;
-static_assert(kCheckRulesBegin + pragma::kRuleCount <= 0xFFFF, "a rule index fits a Finding");
+// Own rules added once reports had the check's first rules: after those, so that each index
+// reports had stands, and before the check's rules added since.
+constexpr Rule kLaterOwnRules[] = {
+    {"unheld-character",
+     "UnheldCharacter",
+     0,
+     {},
+     "A character has no place in the host's ANSI code page.",
+     "The host holds sources in its ANSI code page. A character of a UTF-8 or UTF-16 source that "
+     "the code page has no character for, or a byte that is no character of the source's "
+     "encoding, would not be kept by the import: the host holds '?' in its place.",
+     "Write the text with the code page's characters, or give the host a code page that holds "
+     "the character."},
+};
+// How many of the check's rules there were when the later own rules came.
+constexpr std::size_t kCheckRulesBeforeLater = 12;
+static_assert(pragma::kRuleCount >= kCheckRulesBeforeLater, "the check's rules only grow");
+constexpr std::size_t kUnheldCharacter = kCheckRulesBegin + kCheckRulesBeforeLater;
+static_assert(kCheckRulesBegin + pragma::kRuleCount + std::size(kLaterOwnRules) <= 0xFFFF,
+              "a rule index fits a Finding");
 
-constexpr std::uint64_t kFnvBasis = 14695981039346656037ull;
-constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+// The index of the check table's rule i.
+constexpr std::size_t CheckRuleIndex(std::size_t i) {
+  return kCheckRulesBegin + i + (i < kCheckRulesBeforeLater ? 0 : std::size(kLaterOwnRules));
+}
 
 constexpr std::string_view kSuppressionMark = "plchook-lint:";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// A pragma text's fingerprint: its hash and which occurrence of that text in the file it is.
-std::uint64_t Fingerprint(std::uint64_t hash, std::uint32_t occurrence) {
-  return (hash ^ occurrence) * kFnvPrime;
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `text` begins with `lower` in any ASCII case: sources are written in capitals as often
+// as not, and so are their comments.
+bool StartsWithAnyCase(std::string_view text, std::string_view lower) {
+  return text.size() >= lower.size() &&
+         std::equal(lower.begin(), lower.end(), text.begin(),
+                    [](char l, char t) { return l == AsciiLower(t); });
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -141,7 +168,10 @@ void HoldTexts(Finding& f, std::string& texts, std::string_view message, std::st
 
 std::vector<Rule> RuleList(const Rule* checkRules, std::size_t count) {
   std::vector<Rule> rules(std::begin(kOwnRules), std::end(kOwnRules));
-  rules.insert(rules.end(), checkRules, checkRules + count);
+  const std::size_t before = std::min(count, kCheckRulesBeforeLater);
+  rules.insert(rules.end(), checkRules, checkRules + before);
+  rules.insert(rules.end(), std::begin(kLaterOwnRules), std::end(kLaterOwnRules));
+  rules.insert(rules.end(), checkRules + before, checkRules + count);
   return rules;
 }
 
@@ -155,7 +185,7 @@ std::size_t RuleIndexOfRecord(int32_t code, std::string_view message) {
   // A DLL under test may write anything: only a row's very code and message make its rule.
   for (std::size_t i = 0; i < pragma::kRuleCount; ++i) {
     if (pragma::kRules[i].code == code && pragma::kRules[i].message == message) {
-      return kCheckRulesBegin + i;
+      return CheckRuleIndex(i);
     }
   }
   return kPragmaMessage;
@@ -171,9 +201,20 @@ std::size_t RuleIndexOfId(std::string_view id) {
 
 std::size_t InvalidSuppressionRule() { return kInvalidSuppression; }
 std::size_t UnusedSuppressionRule() { return kUnusedSuppression; }
-bool IsLexicalRule(std::size_t rule) { return rule <= kUnclosedPragma; }
+std::size_t UnheldCharacterRule() { return kUnheldCharacter; }
+bool StopsTheCheck(std::size_t rule) { return rule == kUnclosedComment || rule == kUnclosedPragma; }
+bool IsHideable(std::size_t rule) { return WhyNotHideable(rule).empty(); }
+std::string_view WhyNotHideable(std::size_t rule) {
+  if (StopsTheCheck(rule)) return "the rest of its file was not checked";
+  if (rule == kInvalidSuppression || rule == kUnusedSuppression) {
+    return "a suppression's own finding is fixed in the source";
+  }
+  if (rule == kUnheldCharacter) return "the host would not keep the character";
+  return {};
+}
 bool IsOwnRule(std::size_t rule) {
-  return IsLexicalRule(rule) || rule == kInvalidSuppression || rule == kUnusedSuppression;
+  return rule <= kUnclosedPragma || rule == kInvalidSuppression || rule == kUnusedSuppression ||
+         rule == kUnheldCharacter;
 }
 
 std::string_view LintResult::Message(const Finding& f) const {
@@ -194,6 +235,7 @@ void LintResult::Add(const std::string& file, std::size_t line, std::size_t colu
 
 void LintResult::Append(const LintResult& part, bool records) {
   files += part.files;
+  passedOver += part.passedOver;
   pragmas += part.pragmas;
   errors.insert(errors.end(), part.errors.begin(), part.errors.end());
   // A file in parts is named once.
@@ -222,6 +264,7 @@ void LintResult::Append(const LintResult& part, bool records) {
 
 void LintTotals::Count(const LintResult& part) {
   files += part.files;
+  passedOver += part.passedOver;
   pragmas += part.pragmas;
   for (const Finding& f : part.findings) ++(f.suppressed ? suppressed : findings);
   errors.insert(errors.end(), part.errors.begin(), part.errors.end());
@@ -253,12 +296,13 @@ struct Collected {
   std::vector<Span> spans;
   // For fingerprints: how often the scan met each pragma text (by hash), and which of them each
   // finding's pragma was; a stretch's are counted on from those of the stretches before it.
+  // So for version 1's fingerprints, when asked, in the second of each.
   struct Counted {
     std::size_t part, index;
-    std::uint64_t hash;
-    std::uint32_t occurrence;
+    std::uint64_t hash, hash1;
+    std::uint32_t occurrence, occurrence1;
   };
-  std::unordered_map<std::uint64_t, std::uint32_t> occurrences;
+  std::unordered_map<std::uint64_t, std::uint32_t> occurrences, occurrences1;
   std::vector<Counted> counted;
 
   // The part the next findings go to; a pragma's all go to one.
@@ -292,19 +336,31 @@ class Checker final : public ScanVisitor {
       : source_(source), context_(context), choices_(choices), scratch_(scratch), c_(collected) {}
 
   void Finding(const LexicalFinding& lexical) override {
+    const std::size_t rule = RuleIndexOf(lexical.kind);
+    if (IsIgnored(choices_, rule)) return;
     LintResult& part = c_.NextPart();
-    lint::Finding& f = part.findings.emplace_back(FindingAt(
-        lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at), RuleIndexOf(lexical.kind)));
+    lint::Finding& f = part.findings.emplace_back(
+        FindingAt(lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at), rule));
     f.textAt = part.texts.size();
+    if (choices_.fingerprints && IsHideable(rule)) {
+      // An unclosed string is known by its text to the end of its line, as a pragma by its own.
+      const std::size_t end =
+          std::min(source_.find_first_of("\r\n", lexical.at.offset), source_.size());
+      const std::uint64_t hash =
+          PragmaTextHash(source_.substr(lexical.at.offset, end - lexical.at.offset));
+      const std::uint32_t occurrence = c_.occurrences[hash]++;
+      f.fingerprint = PragmaFingerprint(hash, occurrence);
+      c_.counted.push_back({c_.parts.size() - 1, part.findings.size() - 1, hash, 0, occurrence, 0});
+    }
   }
 
   void Comment(const SourceComment& comment) override {
     const std::string_view text = Trimmed(comment.text);
-    if (text.substr(0, kSuppressionMark.size()) != kSuppressionMark) return;
+    if (!StartsWithAnyCase(text, kSuppressionMark)) return;
     Suppression s{comment.at, UnicodeColumn(comment.at), AloneOnLine(comment), {}};
     std::string_view rest = Trimmed(text.substr(kSuppressionMark.size()));
     constexpr std::string_view kIgnore = "ignore";
-    const bool ignore = rest.substr(0, kIgnore.size()) == kIgnore &&
+    const bool ignore = StartsWithAnyCase(rest, kIgnore) &&
                         (rest.size() == kIgnore.size() || IsBlank(rest[kIgnore.size()]));
     if (!ignore || comment.text.find_first_of("\r\n") != std::string_view::npos) {
       AddOwnFindingHere(s, InvalidSuppressionRule(),
@@ -317,12 +373,16 @@ class Checker final : public ScanVisitor {
       const std::size_t comma = std::min(rest.find(','), rest.size());
       const std::string_view id = Trimmed(rest.substr(0, comma));
       rest.remove_prefix(std::min(comma + 1, rest.size()));
-      const std::size_t rule = RuleIndexOfId(id);
+      // Rule ids are lower case: in a comment they are taken in any case.
+      std::string lower(id);
+      std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
+      const std::size_t rule = RuleIndexOfId(lower);
       if (id.empty() || rule == Rules().size()) {
         AddOwnFindingHere(s, InvalidSuppressionRule(), "'" + std::string(id) + "' is no rule id");
-      } else if (IsOwnRule(rule)) {
-        AddOwnFindingHere(s, InvalidSuppressionRule(),
-                          "'" + std::string(id) + "' cannot be suppressed");
+      } else if (!IsHideable(rule)) {
+        AddOwnFindingHere(
+            s, InvalidSuppressionRule(),
+            "'" + std::string(id) + "' cannot be suppressed: " + std::string(WhyNotHideable(rule)));
       } else {
         s.rules.push_back(rule);
       }
@@ -339,7 +399,7 @@ class Checker final : public ScanVisitor {
   void Pragma(const SourcePragma& pragma) override {
     LintResult& part = c_.NextPart();
     ++part.pragmas;
-    const TextPrint print = choices_.fingerprints ? PrintOf(pragma.text) : TextPrint{};
+    const TextPrint print = PrintOf(pragma.text);
     const std::size_t before = part.findings.size();
     const int32_t count = Check(pragma.text);
     const std::size_t column = count > 0 ? UnicodeColumn(pragma.at) : 0;
@@ -351,34 +411,41 @@ class Checker final : public ScanVisitor {
         lint::Finding& f =
             part.findings.emplace_back(FindingAt(pragma.at.line, pragma.at.column, column, rule));
         f.fingerprint = print.fingerprint;
+        f.version1Fingerprint = static_cast<std::uint32_t>(print.fingerprint1);
         f.code = record.code;
         Hold(f, part.texts, text, rule == kPragmaMessage);
       }
       Wipe(record, text.whole.size());
     }
-    if (choices_.fingerprints) {
+    if (choices_.fingerprints || choices_.version1Fingerprints) {
       for (std::size_t i = before; i < part.findings.size(); ++i) {
-        c_.counted.push_back({c_.parts.size() - 1, i, print.hash, print.occurrence});
+        c_.counted.push_back(
+            {c_.parts.size() - 1, i, print.hash, print.hash1, print.occurrence, print.occurrence1});
       }
     }
     if (part.findings.size() > before) NoteSpan(pragma, part.findings.size(), before);
   }
 
  private:
-  // A pragma text's hash, which occurrence of that text in the scan it is, and both together.
+  // A pragma text's hash, which occurrence of that text in the scan it is, and both together;
+  // the same as version 1 made them, when asked.
   struct TextPrint {
-    std::uint64_t hash = kFnvBasis;
-    std::uint32_t occurrence = 0;
-    std::uint64_t fingerprint = 0;
+    std::uint64_t hash = 0, hash1 = 0;
+    std::uint32_t occurrence = 0, occurrence1 = 0;
+    std::uint64_t fingerprint = 0, fingerprint1 = 0;
   };
   TextPrint PrintOf(std::string_view text) {
     TextPrint print;
-    // Line ends do not count: a file checked out with CR LF keeps its fingerprints.
-    for (const char c : text) {
-      if (c != '\r') print.hash = (print.hash ^ static_cast<unsigned char>(c)) * kFnvPrime;
+    if (choices_.fingerprints) {
+      print.hash = PragmaTextHash(text);
+      print.occurrence = c_.occurrences[print.hash]++;
+      print.fingerprint = PragmaFingerprint(print.hash, print.occurrence);
     }
-    print.occurrence = c_.occurrences[print.hash]++;
-    print.fingerprint = Fingerprint(print.hash, print.occurrence);
+    if (choices_.version1Fingerprints) {
+      print.hash1 = PragmaTextHashVersion1(text);
+      print.occurrence1 = c_.occurrences1[print.hash1]++;
+      print.fingerprint1 = PragmaFingerprint(print.hash1, print.occurrence1);
+    }
     return print;
   }
 
@@ -605,11 +672,20 @@ class StretchJoiner {
     }
     // Which occurrence of its text in the file each pragma is, after those of the parts before.
     for (const Collected::Counted& c : found.counted) {
-      const auto before = seen_.find(c.hash);
-      found.parts[c.part].findings[c.index].fingerprint =
-          Fingerprint(c.hash, c.occurrence + (before == seen_.end() ? 0 : before->second));
+      lint::Finding& f = found.parts[c.part].findings[c.index];
+      if (choices_.fingerprints) {
+        const auto before = seen_.find(c.hash);
+        f.fingerprint =
+            PragmaFingerprint(c.hash, c.occurrence + (before == seen_.end() ? 0 : before->second));
+      }
+      if (choices_.version1Fingerprints) {
+        const auto before = seen1_.find(c.hash1);
+        f.version1Fingerprint = static_cast<std::uint32_t>(PragmaFingerprint(
+            c.hash1, c.occurrence1 + (before == seen1_.end() ? 0 : before->second)));
+      }
     }
     for (const auto& [hash, count] : found.occurrences) seen_[hash] += count;
+    for (const auto& [hash, count] : found.occurrences1) seen1_[hash] += count;
     for (std::size_t i = 0; i < found.parts.size(); ++i) {
       LintResult& part = found.parts[i];
       for (Finding& f : part.findings) f.line += lines;
@@ -630,8 +706,8 @@ class StretchJoiner {
   ScanPoint at_{0, 1, 0};
   std::vector<Suppression> suppressions_;
   std::vector<Span> spans_;
-  std::vector<bool> added_;                                // by part from first_
-  std::unordered_map<std::uint64_t, std::uint32_t> seen_;  // pragma texts, by hash
+  std::vector<bool> added_;                                        // by part from first_
+  std::unordered_map<std::uint64_t, std::uint32_t> seen_, seen1_;  // pragma texts, by hash
   std::vector<std::size_t>
       sizes_;  // of each part's findings before ApplySuppressions added to them
 };

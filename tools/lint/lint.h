@@ -43,9 +43,17 @@ std::size_t RuleIndexOfId(std::string_view id);
 // What the lint's suppressions say of themselves.
 std::size_t InvalidSuppressionRule();
 std::size_t UnusedSuppressionRule();
-// A lexical finding means the rest of its file was not checked: never left out of a report.
-bool IsLexicalRule(std::size_t rule);
-// The lint's own rules (lexical, and of suppressions): neither suppressed nor baselined.
+// A character of a source that the host's code page cannot hold.
+std::size_t UnheldCharacterRule();
+// After a finding of this rule (an unclosed comment or pragma) the rest of its file was not
+// checked: nothing leaves it out of a report.
+bool StopsTheCheck(std::size_t rule);
+// Whether a comment or a baseline can hide this rule's findings: not those that stop the check,
+// nor those of suppressions themselves, which are fixed in the source.
+bool IsHideable(std::size_t rule);
+// Why a comment or a baseline cannot hide it; empty when it can.
+std::string_view WhyNotHideable(std::size_t rule);
+// The lint's own rules (lexical, and of suppressions), whose message is their summary.
 bool IsOwnRule(std::size_t rule);
 
 // One finding, by offsets: its file and texts are held once by the result that holds it. A
@@ -65,6 +73,9 @@ struct Finding {
   std::uint16_t rule = 0;           // index into Rules()
   bool recordAfterMessage = false;  // else the message is the record's beginning
   bool suppressed = false;          // by a comment in the source: in SARIF only, marked so
+  // The low half of the fingerprint a version-1 baseline gave it, when asked: enough to know
+  // such a baseline's entries again among one file's findings of one rule.
+  std::uint32_t version1Fingerprint = 0;
 };
 
 // A file that could not be read, or not to its end.
@@ -74,8 +85,9 @@ struct FileError {
 };
 
 struct LintResult {
-  std::size_t files = 0;    // checked, wholly or in part
-  std::size_t pragmas = 0;  // handed to the check
+  std::size_t files = 0;       // checked, wholly or in part
+  std::size_t passedOver = 0;  // met in a walk, but holding no IEC text (an .xml of another kind)
+  std::size_t pragmas = 0;     // handed to the check
   std::vector<Finding> findings;
   std::vector<FileError> errors;
   std::vector<std::string> names;  // the files findings are in, as the user named them
@@ -99,6 +111,7 @@ struct LintResult {
 // What a run counts as it goes, when its findings are not kept.
 struct LintTotals {
   std::size_t files = 0;
+  std::size_t passedOver = 0;
   std::size_t pragmas = 0;
   std::size_t findings = 0;    // reported: neither suppressed nor known
   std::size_t suppressed = 0;  // by comments in the sources
@@ -128,9 +141,10 @@ struct Parallel {
 
 // What a run asks of each source beyond the check.
 struct LintChoices {
-  std::vector<bool> ignored;  // by index into Rules(); rules past its end are on
-  bool fingerprints = false;  // for a baseline
-  bool records = true;        // each finding's record, for reports that show it
+  std::vector<bool> ignored;          // by index into Rules(); rules past its end are on
+  bool fingerprints = false;          // for a baseline
+  bool version1Fingerprints = false;  // also those of version 1, for a baseline of that form
+  bool records = true;                // each finding's record, for reports that show it
   // With threads to lend, a source is scanned in stretches of at least this many bytes at once
   // (the check must allow it); its findings are those of one scan.
   const Parallel* parallel = nullptr;

@@ -13,6 +13,8 @@
 #include <unordered_map>
 
 #include "baseline.h"
+#include "baseline_index.h"
+#include "lint_document.h"
 #include "options.h"
 #include "pragma/rules.h"
 
@@ -151,6 +153,7 @@ struct Parts {
 struct Worker {
   const LintContext& context;
   const LintChoices& choices;
+  const SourceReading& reading;
   SourceFiles& files;
   LintScratch scratch;
   SourceText text;
@@ -171,9 +174,16 @@ struct Worker {
     const bool read = item.read != nullptr ? item.readOk : files.Read(item.path, text, reason);
     if (!read) {
       error("cannot read " + DisplayName(item.path) + ": " + reason);
-    } else {
-      LintSource(item.path == "-" ? "<stdin>" : item.path, source->View(), context, choices,
-                 parts->results, scratch);
+    } else if (LintDocument(item.path == "-" ? "<stdin>" : item.path,
+                            item.path == "-" ? SourceReader::Plain : ReaderOf(item.path),
+                            source->View(), reading, context, choices, parts->results,
+                            scratch) == DocumentOutcome::PassedOver) {
+      // Met in a walk, it is one of the folder's other XML files; named, it was meant as a source.
+      if (item.root.empty()) {
+        error("cannot check " + DisplayName(item.path) + ": it is no PLCopen XML file");
+      } else {
+        parts->results.emplace_back().passedOver = 1;
+      }
     }
     if (!source->Release()) {
       error("cannot read " + DisplayName(item.path) + ": it was cut short while it was read");
@@ -199,71 +209,6 @@ std::string MarkRules(const std::string& option, const std::string& list,
   }
   return {};
 }
-
-// The baseline's findings, each as often as it holds it, found by file and fingerprint: a baseline
-// of many costs a finding no more than one of few.
-class Known {
- public:
-  void Load(std::vector<BaselineEntry> entries) {
-    entries_ = std::move(entries);
-    met_.assign(entries_.size(), false);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      // Another spelling of a fingerprint is no finding's: that entry stays unmet.
-      std::uint64_t value = 0;
-      if (Value(entries_[i].fingerprint, value)) byFile_[entries_[i].file].emplace(value, i);
-    }
-    read_ = true;
-  }
-  bool Read() const { return read_; }
-
-  using FileEntries = std::unordered_multimap<std::uint64_t, std::size_t>;
-  // The entries of one file, or null.
-  const FileEntries* Of(const std::string& file) const {
-    const auto found = byFile_.find(file);
-    return found == byFile_.end() ? nullptr : &found->second;
-  }
-  // Meets an entry of `rule` with this fingerprint that was not met yet; false when none is left.
-  bool Meet(const FileEntries* entries, std::uint64_t fingerprint, std::string_view rule) {
-    if (entries == nullptr) return false;
-    const auto [begin, end] = entries->equal_range(fingerprint);
-    for (auto e = begin; e != end; ++e) {
-      if (!met_[e->second] && entries_[e->second].rule == rule) {
-        met_[e->second] = true;
-        return true;
-      }
-    }
-    return false;
-  }
-  // Those the run did not meet, file and rule id, sorted.
-  std::vector<std::pair<std::string, std::string>> Unmet() const {
-    std::vector<const BaselineEntry*> unmet;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      if (!met_[i]) unmet.push_back(&entries_[i]);
-    }
-    std::sort(unmet.begin(), unmet.end(),
-              [](const BaselineEntry* a, const BaselineEntry* b) { return *a < *b; });
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const BaselineEntry* entry : unmet) out.emplace_back(entry->file, entry->rule);
-    return out;
-  }
-
- private:
-  // 16 lower-case hex digits, as BaselineFingerprint writes them.
-  static bool Value(std::string_view hex, std::uint64_t& value) {
-    if (hex.size() != 16) return false;
-    for (const char c : hex) {
-      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-      if (digit < 0) return false;
-      value = value << 4 | static_cast<std::uint64_t>(digit);
-    }
-    return true;
-  }
-
-  std::vector<BaselineEntry> entries_;
-  std::vector<bool> met_;
-  std::unordered_map<std::string, FileEntries> byFile_;
-  bool read_ = false;
-};
 
 // The run's threads. Each takes the next item, in order, and leaves its parts in the item's slot,
 // from which one thread hands them on in that order. So that memory stays flat they take no
@@ -421,31 +366,42 @@ class Crew {
 }  // namespace
 
 const char kLintOptionsHelp[] =
-    "  --select RULES     report only the findings of these rules (ids, comma-separated); the\n"
-    "                     lexical ones (unclosed-...) are always reported\n"
+    "  --encoding E       what a source without a BOM or XML declaration is in: auto (default:\n"
+    "                     UTF-8 when it is UTF-8 with a character past ASCII, else the ANSI\n"
+    "                     code page), ansi or utf-8\n"
+    "  --no-nested-comments\n"
+    "                     block comments do not nest, whatever an export's header says\n"
+    "  --select RULES     report only the findings of these rules (ids, comma-separated);\n"
+    "                     unclosed-comment and unclosed-pragma are always reported\n"
     "  --ignore RULES     make no findings of these rules\n"
     "  --list-rules       every rule id with its summary, in the words of --format, and exit\n"
     "  --baseline FILE    leave out the findings FILE holds (known) and report the new ones;\n"
-    "                     its entries no longer met are counted and named as fixed\n"
+    "                     its entries of files read but not met are counted and named as fixed\n"
     "  --write-baseline FILE\n"
     "                     write the run's findings to FILE, to commit; they are known for\n"
-    "                     this run; with --baseline, only the known ones still met (it shrinks)\n"
-    "A comment 'plchook-lint: ignore RULE[,RULE...]' on a pragma's line, or alone on the line\n"
-    "above it, suppresses its findings of those rules; one that names an unknown rule or\n"
-    "suppresses nothing is a finding. Lexical findings are neither suppressed nor baselined.\n";
+    "                     this run; with --baseline, only the known ones still met (it shrinks);\n"
+    "                     the entries of files the run did not read are kept\n"
+    "A comment 'plchook-lint: ignore RULE[,RULE...]' (in any case) on a finding's line, or\n"
+    "alone on the line above it, suppresses its findings of those rules; one that names an\n"
+    "unknown rule or suppresses nothing is a finding. An unclosed comment or pragma, after\n"
+    "which the rest of its file was not checked, is neither suppressed nor baselined.\n";
 
 std::string ParseLintArguments(const std::vector<std::string>& args,
                                const std::vector<std::string>& extraValued, LintArguments& parsed) {
-  std::vector<std::string> valued = {"--format", "--output",   "--extensions",    "--select",
-                                     "--ignore", "--baseline", "--write-baseline"};
+  std::vector<std::string> valued = {"--format", "--output",   "--extensions",     "--select",
+                                     "--ignore", "--baseline", "--write-baseline", "--encoding"};
   valued.insert(valued.end(), extraValued.begin(), extraValued.end());
   Options options;
-  if (std::string wrong =
-          ParseOptions(args, valued, {"--nested-comments", "--list-rules"}, options);
+  if (std::string wrong = ParseOptions(
+          args, valued, {"--nested-comments", "--no-nested-comments", "--list-rules"}, options);
       !wrong.empty()) {
     return wrong;
   }
+  if (options.Has("--nested-comments") && options.Has("--no-nested-comments")) {
+    return "--nested-comments and --no-nested-comments say the opposite";
+  }
   parsed.nestedComments = options.Has("--nested-comments");
+  parsed.nestingGiven = parsed.nestedComments || options.Has("--no-nested-comments");
   parsed.listRules = options.Has("--list-rules");
   std::vector<bool> selected, ignored;
   for (const auto& [name, value] : options.values) {
@@ -462,6 +418,16 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
     } else if (name == "--select" || name == "--ignore") {
       std::vector<bool>& marked = name == "--select" ? selected : ignored;
       if (std::string wrong = MarkRules(name, value, marked); !wrong.empty()) return wrong;
+    } else if (name == "--encoding") {
+      if (value == "auto") {
+        parsed.encoding = EncodingChoice::Auto;
+      } else if (value == "ansi") {
+        parsed.encoding = EncodingChoice::Ansi;
+      } else if (value == "utf-8") {
+        parsed.encoding = EncodingChoice::Utf8;
+      } else {
+        return "--encoding is auto, ansi or utf-8, not '" + value + "'";
+      }
     } else if (name == "--baseline") {
       parsed.baseline = value;
     } else if (name == "--write-baseline") {
@@ -471,14 +437,14 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
     }
   }
   for (std::size_t rule = 0; rule < ignored.size(); ++rule) {
-    if (ignored[rule] && IsLexicalRule(rule)) {
+    if (ignored[rule] && StopsTheCheck(rule)) {
       return "--ignore: '" + std::string(Rules()[rule].id) +
-             "' cannot be ignored: it means the rest of its file was not checked";
+             "' cannot be ignored: " + std::string(WhyNotHideable(rule));
     }
   }
   parsed.ignored.assign(Rules().size(), false);
   for (std::size_t rule = 0; rule < Rules().size(); ++rule) {
-    const bool unselected = !selected.empty() && !selected[rule] && !IsLexicalRule(rule);
+    const bool unselected = !selected.empty() && !selected[rule] && !StopsTheCheck(rule);
     parsed.ignored[rule] = unselected || (!ignored.empty() && ignored[rule]);
   }
   parsed.paths = options.positional;
@@ -488,8 +454,8 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
 
 namespace {
 
-LintTotals Run(const LintArguments& args, bool records, const LintContext& context,
-               SourceFiles& files, ReportWriter& report,
+LintTotals Run(const LintArguments& args, bool records, bool fingerprints,
+               const LintContext& context, SourceFiles& files, ReportWriter& report,
                void (*complain)(const std::string& reason)) {
   std::vector<Item> items = MakeItems(args, files);
   LintTotals totals;
@@ -507,52 +473,27 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
       }
     }
   }
-  Known known;
-  if (!args.baseline.empty()) {
-    SourceText text;
-    std::string reason;
-    std::vector<BaselineEntry> entries;
-    if (!files.Read(args.baseline, text, reason)) {
-      reason = "cannot read the baseline " + DisplayName(args.baseline) + ": " + reason;
-    } else if (reason = ReadBaseline(text.View(), entries); !reason.empty()) {
-      reason = DisplayName(args.baseline) + " is no baseline: " + reason;
-    }
-    if (!text.Release() && reason.empty()) {
-      reason = "cannot read the baseline " + DisplayName(args.baseline) +
-               ": it was cut short while it was read";
-    }
-    if (!reason.empty()) {
-      complain(reason);
-      totals.errors.push_back({args.baseline, reason});
-      totals.refused = true;
-      return totals;
-    }
-    known.Load(std::move(entries));
+  BaselineIndex known;
+  if (const std::string reason = known.Load(args, files); !reason.empty()) {
+    complain(reason);
+    totals.errors.push_back({args.baseline.empty() ? args.writeBaseline : args.baseline, reason});
+    totals.refused = true;
+    return totals;
   }
   const bool writing = !args.writeBaseline.empty();
-  totals.baselined = known.Read() || writing;
-  std::vector<BaselineEntry> written;
-  const LintChoices choices{args.ignored, totals.baselined, records};
+  totals.baselined = known.Active();
+  LintChoices choices{args.ignored, totals.baselined || fingerprints, records};
+  choices.version1Fingerprints = known.Version1();
+  SourceReading reading{args.encoding, args.codePage, std::nullopt};
+  if (args.nestingGiven) reading.nestedComments = args.nestedComments;
   // Each part goes on in the run's order, without the findings the baseline knows: the report
   // never sees them.
-  const auto takePart = [&](const Item& item, LintResult& part) {
+  const auto takePart = [&](const std::string& name, LintResult& part) {
     for (const FileError& error : part.errors) complain(error.reason);
     if (totals.baselined && !part.findings.empty()) {
-      const std::string file = item.path == "-" ? "<stdin>" : BaselinePath(item.root, item.path);
-      const Known::FileEntries* entries = known.Of(file);
       const auto kept =
           std::remove_if(part.findings.begin(), part.findings.end(), [&](const Finding& f) {
-            if (f.suppressed || IsOwnRule(f.rule)) return false;
-            const std::string_view rule = Rules()[f.rule].id;
-            const bool isKnown =
-                !known.Read() ||
-                known.Meet(entries, BaselineFingerprintValue(f.fingerprint, rule), rule);
-            // Against a baseline, the one written is that one without what is fixed: it shrinks.
-            if (writing && isKnown) {
-              written.push_back(
-                  {file, std::string(rule), BaselineFingerprint(f.fingerprint, rule)});
-            }
-            return isKnown;
+            return !f.suppressed && IsHideable(f.rule) && known.Know(name, f);
           });
       totals.known += static_cast<std::size_t>(part.findings.end() - kept);
       part.findings.erase(kept, part.findings.end());
@@ -561,10 +502,13 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
     report.Add(part);
   };
   const auto take = [&](const Item& item, Parts& parts) {
+    const std::string name = totals.baselined ? known.NameOf(item.path) : std::string();
+    bool whole = item.error.empty();
     for (std::size_t i = 0; i < parts.results.size(); ++i) {
       LintResult& part = parts.results[i];
+      whole = whole && part.errors.empty();
       if (parts.written.empty()) {
-        takePart(item, part);
+        takePart(name, part);
       } else {
         for (const FileError& error : part.errors) complain(error.reason);
         totals.Count(part);
@@ -573,21 +517,20 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
       }
       part = LintResult();  // each part's memory goes back as soon as it has been written
     }
+    if (whole && totals.baselined) known.Read(name);
   };
   // What the baseline held that the run did not meet, and the baseline the run writes.
   const auto finish = [&]() {
-    totals.fixed = known.Unmet();
+    totals.fixed = known.Fixed();
     if (!writing) return;
-    std::string reason;
-    if (!files.Write(args.writeBaseline, WriteBaseline(std::move(written)), reason)) {
-      reason = "cannot write the baseline " + DisplayName(args.writeBaseline) + ": " + reason;
+    if (const std::string reason = known.Write(files); !reason.empty()) {
       complain(reason);
       totals.errors.push_back({args.writeBaseline, reason});
     }
   };
   const unsigned jobs = std::max(1u, args.jobs);
   if (jobs == 1) {
-    Worker worker{context, choices, files, {}, {}};
+    Worker worker{context, choices, reading, files, {}, {}};
     for (Item& item : items) take(item, *worker.Do(item));
     finish();
     return totals;
@@ -614,14 +557,14 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
   // all when no thread can be started.
   const bool alone = items.size() == 1;
   Crew threads(alone ? 0 : items.size(), jobs, [&](Crew& self) {
-    Worker worker{context, lent, files, {}, {}};
+    Worker worker{context, lent, reading, files, {}, {}};
     self.Work([&](std::size_t i) { return doItem(worker, i); });
   });
   lent.parallel = &threads.Lender();
   if (!alone && threads.Start()) {
     for (std::size_t i = 0; i < items.size(); ++i) take(items[i], *threads.Take(i));
   } else {
-    Worker worker{context, lent, files, {}, {}};
+    Worker worker{context, lent, reading, files, {}, {}};
     for (std::size_t i = 0; i < items.size(); ++i) take(items[i], *doItem(worker, i));
   }
   threads.Stop();
@@ -633,7 +576,7 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
 
 LintTotals LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                      ReportWriter& report, void (*complain)(const std::string& reason)) {
-  return Run(args, args.format.records, context, files, report, complain);
+  return Run(args, args.format.records, args.format.fingerprints, context, files, report, complain);
 }
 
 namespace {
@@ -654,7 +597,7 @@ class Collector final : public ReportWriter {
 void LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                LintResult& result, void (*complain)(const std::string& reason)) {
   Collector collector(result);
-  const LintTotals totals = Run(args, true, context, files, collector, complain);
+  const LintTotals totals = Run(args, true, false, context, files, collector, complain);
   if (totals.refused) result.errors = totals.errors;
 }
 

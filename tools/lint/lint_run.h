@@ -9,19 +9,23 @@
 
 #include "lint.h"
 #include "report_writers.h"
+#include "source_kinds.h"
 
 namespace plchook::lint {
-
-// The text languages' files, as projects export them.
-constexpr const char* kDefaultExtensions = "st,il,exp,iec";
 
 // The lint command's arguments, the same in every program that offers it.
 struct LintArguments {
   ReportFormat format = DefaultFormat();
   std::string output;  // empty: standard output
   bool nestedComments = false;
-  std::string extensionList = kDefaultExtensions;
-  std::vector<std::string> extensions{"st", "il", "exp", "iec"};
+  // --nested-comments or --no-nested-comments was given: an export's header does not decide.
+  bool nestingGiven = false;
+  EncodingChoice encoding = EncodingChoice::Auto;
+  // What UTF-8 and UTF-16 sources are converted to, as the host holds its text: set by the
+  // program (no character past ASCII is held without it).
+  HostCodePage codePage;
+  std::string extensionList = DefaultExtensionList();
+  std::vector<std::string> extensions = DefaultExtensions();
   std::vector<std::string> paths;  // files, folders and "-" for standard input
   unsigned jobs = 1;               // files linted at once
   std::vector<bool> ignored;       // by index into Rules(), from --select and --ignore
@@ -131,6 +135,10 @@ class SourceFiles {
   virtual bool Read(const std::string& path, SourceText& content, std::string& reason) = 0;
   // Makes or replaces the file with `bytes`. False with the reason when it cannot.
   virtual bool Write(const std::string& path, std::string_view bytes, std::string& reason) = 0;
+  // The path from the root of its file system (the current folder's before a relative one), for
+  // the names a baseline gives files; called from the run's own thread only. As it is, relative
+  // names only meet while the baseline and every path lie below the current folder.
+  virtual std::string Absolute(const std::string& path) { return path; }
 };
 
 // Lints every path: a folder's source files (by extension, any ASCII case) recursively, in name

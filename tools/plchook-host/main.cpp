@@ -41,8 +41,8 @@ const std::string kLintHelp =
     "  --output FILE      write the report to FILE instead of standard output\n"
     "  --nested-comments  block comments nest\n"
     "  --extensions LIST  the file name extensions a folder is searched for, comma-separated\n"
-    "                     (default st,il,exp,iec; any case)\n" +
-    std::string(lint::kLintOptionsHelp) +
+    "                     (default " +
+    lint::DefaultExtensionList() + "; any case)\n" + std::string(lint::kLintOptionsHelp) +
     lint::FillLines("Columns are " + lint::ColumnUnits() +
                         ". Reports are UTF-8; lines end in LF. A file that cannot be read, or a "
                         "source with a NUL byte (UTF-16 text, say), is reported on standard "

@@ -86,6 +86,17 @@ class WindowsFiles final : public lint::SourceFiles {
     }
   }
 
+  std::string Absolute(const std::string& path) override {
+    const std::wstring wide = Utf8ToWide(path);
+    const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return path;
+    full.resize(length);
+    return WideToUtf8(full);
+  }
+
   bool Write(const std::string& path, std::string_view bytes, std::string& reason) override {
     const plchook::FileHandle file(::CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0,
                                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
@@ -176,6 +187,7 @@ int RunLint(Invocation& call) {
   if (!wrong.empty()) Usage(call, wrong);
   lint::LintContext context{HookCheck(call.dll), AnsiToUtf8, AnsiScanOptions()};
   context.scan.nestedComments = args.nestedComments;
+  args.codePage = AnsiCodePage();
   // One file at a time: the DLL is any hook DLL, loaded as the host loads it, and the host calls
   // its check from one thread.
   args.jobs = 1;

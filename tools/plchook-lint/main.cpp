@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "plchook_version.h"
 #include "pragma/checker.h"
 #include "report_writers.h"
+#include "server_command.h"
 
 namespace {
 
@@ -36,7 +38,8 @@ const char kUsage[] =
     "usage: plchook-lint [--codepage N] [--format FORMAT] [--output FILE] [--nested-comments]\n"
     "                    [--extensions LIST] [--jobs N] [--select RULES] [--ignore RULES]\n"
     "                    [--baseline FILE] [--write-baseline FILE] PATH...\n"
-    "       plchook-lint --list-rules [--format FORMAT]";
+    "       plchook-lint --list-rules [--format FORMAT]\n"
+    "       plchook-lint server   (a language server for editors, on standard input and output)";
 
 void Complain(const std::string& text) { std::fprintf(stderr, "plchook-lint: %s\n", text.c_str()); }
 
@@ -114,6 +117,29 @@ class PosixFiles final : public lint::SourceFiles {
     return ok;
   }
 
+  // Through the real path of its folder, so that a folder reached by a link, or named from a
+  // current folder that is one, is one place.
+  std::string Absolute(const std::string& path) override {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    auto found = realFolders_.find(folder);
+    if (found == realFolders_.end()) {
+      std::string real;
+      if (char* resolved = ::realpath(folder.c_str(), nullptr)) {
+        real = resolved;
+        std::free(resolved);
+      } else if (folder[0] == '/') {
+        real = folder;  // not there: as named
+      } else {
+        std::error_code error;
+        real = std::filesystem::current_path(error).string() + "/" + folder;
+      }
+      found = realFolders_.emplace(folder, real).first;
+    }
+    return found->second + "/" + name;
+  }
+
   bool Write(const std::string& path, std::string_view bytes, std::string& reason) override {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     bool ok = fd >= 0 && WriteAll(fd, bytes);
@@ -126,6 +152,8 @@ class PosixFiles final : public lint::SourceFiles {
   }
 
  private:
+  std::map<std::string, std::string> realFolders_;  // as named: real path
+
   // Large files are mapped, whole and at once; small ones read into the worker's buffer, which
   // costs less than a mapping and its unmapping.
   static bool ReadRegular(int fd, std::size_t size, lint::SourceText& content,
@@ -192,7 +220,7 @@ int PrintHelp() {
       "  --output FILE      write the report to FILE instead of standard output\n"
       "  --nested-comments  block comments nest, each kind within itself\n"
       "  --extensions LIST  the extensions a folder is searched for, comma-separated\n"
-      "                     (default st,il,exp,iec; any case)\n"
+      "                     (default %s; any case)\n"
       "  --jobs N           threads: files, and the stretches of a large one, linted at once\n"
       "                     (default: one a processor); the report is the same for every N\n"
       "%s"
@@ -204,7 +232,7 @@ int PrintHelp() {
       "  plchook-lint --codepage 932 --format=github src/\n"
       "  plchook-lint --write-baseline lint-baseline.json src/\n"
       "  plchook-lint --baseline lint-baseline.json --ignore value-syntax src/\n",
-      kUsage, formats.c_str(), lint::kLintOptionsHelp);
+      kUsage, formats.c_str(), lint::DefaultExtensionList().c_str(), lint::kLintOptionsHelp);
   return kExitOk;
 }
 
@@ -213,6 +241,8 @@ int PrintHelp() {
 int main(int argc, char** argv) {
   lint::InstallMappedSourceHandler();
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "server")
+    return RunServerCommand(argv[0], {args.begin() + 1, args.end()});
   for (const std::string& arg : args) {
     if (arg == "--") break;
     if (arg == "--help" || arg == "-h") return PrintHelp();
@@ -248,6 +278,9 @@ int main(int argc, char** argv) {
   };
   context.toUtf8 = [&codePage](std::string_view text) { return codepages::ToUtf8(codePage, text); };
   context.scan.nestedComments = parsed.nestedComments;
+  const codepages::Encoder encoder(codePage);
+  parsed.codePage = {number,
+                     [&encoder](char32_t c, std::string& out) { return encoder.Append(c, out); }};
   for (unsigned lead = 0; lead < 256; ++lead) {
     if (codePage.fold.row[lead] == 0) continue;
     for (unsigned trail = 0; trail < 256; ++trail) {

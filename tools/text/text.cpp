@@ -107,6 +107,32 @@ std::string Utf8ToAnsi(std::string_view text, const char* what) {
   return out;
 }
 
+plchook::lint::HostCodePage AnsiCodePage() {
+  const UINT number = ::GetACP();
+  return {number, [number](char32_t c, std::string& out) {
+            if (number == CP_UTF8) {
+              plchook::lint::AppendUtf8(out, c);
+              return true;
+            }
+            wchar_t wide[2];
+            int units = 1;
+            if (c > 0xFFFF) {
+              wide[0] = static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+              wide[1] = static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+              units = 2;
+            } else {
+              wide[0] = static_cast<wchar_t>(c);
+            }
+            char bytes[8];
+            BOOL substituted = FALSE;
+            const int length = ::WideCharToMultiByte(number, WC_NO_BEST_FIT_CHARS, wide, units,
+                                                     bytes, sizeof bytes, nullptr, &substituted);
+            if (length <= 0 || substituted) return false;
+            out.append(bytes, static_cast<std::size_t>(length));
+            return true;
+          }};
+}
+
 plchook::lint::ScanOptions AnsiScanOptions() {
   plchook::lint::ScanOptions options;
   // The pairs AnsiToUtf8 reads as one character.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "source_scanner.h"
+#include "source_text.h"
 
 #if defined(__clang__)
 #define PLCHOOK_PRINTF_FORMAT __attribute__((format(printf, 1, 2)))
@@ -33,6 +34,9 @@ std::string AnsiToUtf8(std::string_view bytes);
 // A text for a hook: throws Error naming `what` when a character has no place in the ANSI code
 // page (a best-fit substitute would hand the hook another text than the one given).
 std::string Utf8ToAnsi(std::string_view text, const char* what);
+// The host's code page, into which the lint converts UTF-8 and UTF-16 sources: without best-fit
+// substitutes, so a character the code page lacks is told, as the host would not keep it.
+plchook::lint::HostCodePage AnsiCodePage();
 // The ANSI code page's double-byte characters, for the scanner.
 plchook::lint::ScanOptions AnsiScanOptions();
 

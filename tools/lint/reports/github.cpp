@@ -33,7 +33,7 @@ class GithubWriter final : public LineWriter<FindingLines<GithubShape>> {
       out += "::error file=" + EscapeCommandProperty(DisplayName(error.file)) +
              ",title=not-checked::" + EscapeCommandData(error.reason) + "\n";
     }
-    if (totals.suppressed != 0 || totals.baselined) {
+    if (totals.suppressed != 0 || totals.baselined || totals.passedOver != 0) {
       out += "::notice title=summary::" + EscapeCommandData(Summary(totals)) + "\n";
     }
     for (const auto& [file, rule] : totals.fixed) {

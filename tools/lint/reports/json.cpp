@@ -23,6 +23,7 @@ class JsonWriter final : public ReportWriter {
         .Number("files", totals.files)
         .Number("pragmas", totals.pragmas);
     if (totals.suppressed != 0) json.Number("suppressed", totals.suppressed);
+    if (totals.passedOver != 0) json.Number("passedOver", totals.passedOver);
     if (totals.baselined) {
       json.Number("known", totals.known).Array("fixed", Layout::kOneLine);
       for (const auto& [file, rule] : totals.fixed) {

@@ -10,6 +10,9 @@ std::string Summary(const LintTotals& totals) {
                     std::to_string(totals.pragmas) + " pragma(s) of " +
                     std::to_string(totals.files) + " file(s)";
   if (totals.suppressed != 0) out += "; " + std::to_string(totals.suppressed) + " suppressed";
+  if (totals.passedOver != 0) {
+    out += "; " + std::to_string(totals.passedOver) + " XML file(s) passed over (no PLCopen XML)";
+  }
   if (totals.baselined) out += "; " + std::to_string(totals.known) + " known (in the baseline)";
   if (!totals.errors.empty()) {
     out += "; " + std::to_string(totals.errors.size()) + " file(s) could not be checked";

@@ -115,11 +115,12 @@ class SarifWriter final : public ReportWriter {
       out_.Piece();
     }
     json.Close();
-    if (totals.baselined || totals.suppressed != 0) {
+    if (totals.baselined || totals.suppressed != 0 || totals.passedOver != 0) {
       json.Object("properties")
           .Number("knownFindings", totals.known)
-          .Number("suppressedFindings", totals.suppressed)
-          .Close();
+          .Number("suppressedFindings", totals.suppressed);
+      if (totals.passedOver != 0) json.Number("passedOverFiles", totals.passedOver);
+      json.Close();
     }
     json.Close().Close().Close().EndDocument();
   }
