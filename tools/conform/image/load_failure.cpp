@@ -67,9 +67,8 @@ std::vector<std::wstring> DependencyFolders(const std::wstring& first) {
   folders.push_back(plchook::SizedText(
       [](wchar_t* buffer, DWORD size) { return ::GetWindowsDirectoryW(buffer, size); }));
   folders.push_back(plchook::CurrentFolder());
-  const std::wstring path = plchook::SizedText([](wchar_t* buffer, DWORD size) {
-    return ::GetEnvironmentVariableW(L"PATH", buffer, size);
-  });
+  const std::wstring path = plchook::SizedText(
+      [](wchar_t* buffer, DWORD size) { return ::GetEnvironmentVariableW(L"PATH", buffer, size); });
   for (std::size_t at = 0; at <= path.size();) {
     const std::size_t end = std::min(path.find(L';', at), path.size());
     // A relative entry names a folder below wherever the host runs: no place to count on.
@@ -91,8 +90,7 @@ std::vector<Dependency> Dependencies(const std::wstring& path,
     const PeFile file(toRead[next]);
     for (const ImportedDll& imported : file.imports()) {
       if (!seen.insert(Lower(imported.name)).second) continue;
-      Dependency dependency{imported.name, Locate(imported.name, folders),
-                            FileName(toRead[next])};
+      Dependency dependency{imported.name, Locate(imported.name, folders), FileName(toRead[next])};
       // What Windows ships brings what it needs; the others' imports are the DLL's to ship too.
       if (!dependency.found.empty() && dependency.found != kApiSet &&
           !ShippedWithWindows(imported.name)) {

@@ -15,9 +15,9 @@ std::vector<std::wstring> DependencyFolders(const std::wstring& first);
 
 // A DLL the DLL at `path` needs, directly or through another it needs.
 struct Dependency {
-  std::string name;     // as the import table spells it
-  std::wstring found;   // where the search found it; empty when missing
-  std::string neededBy; // the file name of the DLL that imports it
+  std::string name;      // as the import table spells it
+  std::wstring found;    // where the search found it; empty when missing
+  std::string neededBy;  // the file name of the DLL that imports it
 };
 
 // Every DLL the loader would load with `path`, searched in `folders` (and among the modules this

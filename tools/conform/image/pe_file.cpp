@@ -114,8 +114,9 @@ void PeFile::Read() {
     return;
   }
   if ((header.Characteristics & IMAGE_FILE_DLL) == 0) {
-    problem_ = "not a DLL but a program (an .exe by its headers): loaded as a DLL, its code runs "
-               "without the start-up a program gets";
+    problem_ =
+        "not a DLL but a program (an .exe by its headers): loaded as a DLL, its code runs "
+        "without the start-up a program gets";
     return;
   }
   const long long optional = nt + 4 + static_cast<long long>(sizeof header);
@@ -130,9 +131,8 @@ void PeFile::Read() {
     return;
   }
   // A shorter optional header holds fewer data directories; what it lacks stays zero.
-  const std::size_t have = header.SizeOfOptionalHeader < sizeof options
-                               ? header.SizeOfOptionalHeader
-                               : sizeof options;
+  const std::size_t have =
+      header.SizeOfOptionalHeader < sizeof options ? header.SizeOfOptionalHeader : sizeof options;
   if (static_cast<unsigned long long>(optional) + have > bytes_.size()) {
     problem_ = "a truncated file: it ends before its image headers";
     return;
@@ -147,8 +147,8 @@ void PeFile::Read() {
       problem_ = "a truncated file: it ends inside its section table";
       return;
     }
-    sections_.push_back({section.VirtualAddress, section.Misc.VirtualSize,
-                         section.PointerToRawData, section.SizeOfRawData});
+    sections_.push_back({section.VirtualAddress, section.Misc.VirtualSize, section.PointerToRawData,
+                         section.SizeOfRawData});
     if (section.SizeOfRawData > 0) {
       const uint64_t end = static_cast<uint64_t>(section.PointerToRawData) + section.SizeOfRawData;
       if (end > needed) needed = end;
