@@ -88,6 +88,7 @@ TEST(Configuration, WhichFileAndTheCommandLineOverIt) {
     const char* baseline;
   } cases[] = {
       {"none above", "elsewhere", {"x.st"}, "", false, ""},
+      {"none above the repository's root", "repo/src/inner", {"x.st"}, "", false, ""},
       {"--no-config", "repo", {"--no-config", "x.st"}, "", false, ""},
       {"--config, relative to its own folder",
        "elsewhere",
@@ -95,18 +96,34 @@ TEST(Configuration, WhichFileAndTheCommandLineOverIt) {
        "../repo/plchook-lint.toml",
        true,
        "../repo/b.json"},
-      {"an option given", "repo", {"--baseline", "mine.json", "x.st"}, "plchook-lint.toml", true,
+      {"an option given",
+       "repo",
+       {"--baseline", "mine.json", "x.st"},
+       "plchook-lint.toml",
+       true,
        "mine.json"},
-      {"the contrary flag given", "repo", {"--no-nested-comments", "x.st"}, "plchook-lint.toml",
-       false, "b.json"},
+      {"the contrary flag given",
+       "repo",
+       {"--no-nested-comments", "x.st"},
+       "plchook-lint.toml",
+       false,
+       "b.json"},
       {"a baseline written without one to read: it records, the configured one not read",
-       "repo", {"--write-baseline", "b.json", "x.st"}, "plchook-lint.toml", true, ""},
-      {"a baseline written against one", "repo",
-       {"--baseline", "b.json", "--write-baseline", "b.json", "x.st"}, "plchook-lint.toml", true,
+       "repo",
+       {"--write-baseline", "b.json", "x.st"},
+       "plchook-lint.toml",
+       true,
+       ""},
+      {"a baseline written against one",
+       "repo",
+       {"--baseline", "b.json", "--write-baseline", "b.json", "x.st"},
+       "plchook-lint.toml",
+       true,
        "b.json"},
   };
   for (const auto& c : cases) {
     MemoryFiles files = Repository("nested-comments = true\nbaseline = \"b.json\"\n");
+    files.folders.insert({"repo/src/inner", "repo/src/inner/.git"});
     const Read read = ReadBoth(files, c.current, c.line);
     EXPECT_EQ(read.wrong, "") << c.what;
     EXPECT_EQ(read.used, c.used) << c.what;
@@ -136,15 +153,17 @@ TEST(Configuration, MistakesNameTheFileAndLine) {
       {"a table", "[lint]\nselect = \"value-syntax\"\n",
        "plchook-lint.toml:1: 'lint' is no key of plchook-lint.toml (baseline, encoding, "
        "extensions, ignore, nested-comments, select)"},
-      {"not TOML", "select = [\"value-syntax\"\n",
-       "plchook-lint.toml:2: not TOML: Error while parsing array: encountered end-of-file"},
   };
   for (const auto& c : cases) {
     MemoryFiles files = Repository(c.text);
     const Read read = ReadBoth(files, "repo", {"x.st"});
     EXPECT_EQ(read.wrong, c.wrong) << c.what;
   }
-  MemoryFiles files = Repository("");
+  // toml++'s own words, after the place it gives.
+  MemoryFiles files = Repository("encoding = \"auto\"\nselect = [\"value-syntax\" \"x\"]\n");
+  const std::string notToml = ReadBoth(files, "repo", {"x.st"}).wrong;
+  EXPECT_EQ(notToml.rfind("plchook-lint.toml:2: not TOML: ", 0), 0u) << notToml;
+  EXPECT_EQ(notToml.find('\n'), std::string::npos) << notToml;
   EXPECT_EQ(ReadBoth(files, "repo", {"--config", "none.toml", "x.st"}).wrong,
             "cannot read the configuration none.toml: no such file");
   EXPECT_EQ(ReadBoth(files, "repo", {"--config", "none.toml", "--no-config", "x.st"}).wrong,

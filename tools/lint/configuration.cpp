@@ -148,8 +148,8 @@ class Reader {
         const auto text = value.value_exact<std::string_view>();
         if (!text || text->empty()) return wrongKind;
         // Relative to the file's folder, named from the current folder as the run names paths.
-        values.push_back(PathOfPlace(
-            RelativePlace(current_, JoinedPlace(folder_, DisplayName(*text)))));
+        values.push_back(
+            PathOfPlace(RelativePlace(current_, JoinedPlace(folder_, DisplayName(*text)))));
         break;
       }
       case Configured::Flag: {
@@ -192,7 +192,8 @@ std::string ReadConfiguration(const std::vector<std::string>& args,
   bool none = false, given = false, baseline = false, written = false;
   for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
     baseline = baseline || args[i] == "--baseline" || args[i].rfind("--baseline=", 0) == 0;
-    written = written || args[i] == "--write-baseline" || args[i].rfind("--write-baseline=", 0) == 0;
+    written =
+        written || args[i] == "--write-baseline" || args[i].rfind("--write-baseline=", 0) == 0;
     if (args[i] == "--no-config") {
       none = true;
     } else if (args[i].rfind("--config=", 0) == 0) {
@@ -221,7 +222,11 @@ std::string ReadConfiguration(const std::vector<std::string>& args,
         folder = at;
         break;
       }
-      if (FolderOfPlace(at) == at) return {};
+      // A repository's settings are its own: none from above its root.
+      if (FolderOfPlace(at) == at ||
+          !files.Identity(PathOfPlace(JoinedPlace(at, ".git"))).empty()) {
+        return {};
+      }
     }
   }
   if (used != nullptr) *used = path;
