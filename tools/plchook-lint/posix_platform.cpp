@@ -131,7 +131,7 @@ class PosixFiles final : public lint::SourceFiles {
                           std::string& reason) {
     constexpr std::size_t kMapFrom = 1 << 20;
     if (size >= kMapFrom && lint::MapSource(fd, size, content)) return true;
-    char* room = content.Room(size);
+    char* room = content.Reserve(size);
     std::size_t got = 0;
     while (got < size) {
       const ssize_t n = ::read(fd, room + got, size - got);
