@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "configuration.h"
 #include "lint.h"
 #include "lint_run.h"
 #include "plchook.h"
@@ -98,6 +99,14 @@ int RunCheckPragma(Invocation& call) {
 
 int RunLint(Invocation& call) {
   lint::LintArguments args;
+  plchook::windows_files::WindowsFiles files;
+  // The repository's settings first: the command line overrides them.
+  if (const std::string wrong =
+          lint::ReadConfiguration(call.args, lint::LintOptions(), files, args);
+      !wrong.empty()) {
+    Complain(wrong);
+    return kExitError;
+  }
   const std::string wrong = lint::ParseLintArguments(call.args, lint::LintOptions(), args);
   if (!wrong.empty()) Usage(call, wrong);
   lint::LintContext context{HookCheck(call.dll), AnsiToUtf8, AnsiScanOptions()};
@@ -120,7 +129,6 @@ int RunLint(Invocation& call) {
   lint::RunReports reports(args, context.toUtf8, tool, [](const std::string& file) {
     return std::unique_ptr<lint::ReportDestination>(std::make_unique<ReportFile>(file));
   });
-  plchook::windows_files::WindowsFiles files;
   const lint::LintTotals totals = lint::LintPaths(args, context, files, reports.Writer(), Complain);
   if (totals.refused) return kExitError;
   const std::vector<std::string> failed = reports.Finish(totals);
