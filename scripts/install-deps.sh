@@ -9,6 +9,7 @@ set -euo pipefail
 # plchook-lint's man page; python3-yaml reads the example CI files in their tests. MinGW-w64's
 # x86-64 libraries and wine64 are for plchook-lint.exe, the lint for 64-bit Windows.
 # librapidxml-dev (header-only, so the Windows builds take it too) reads the lint's XML containers.
+# xmllint validates the lint's JUnit and Checkstyle reports against their schemas.
 packages=(
   cmake ninja-build make gcc g++ git
   g++-mingw-w64-i686 g++-mingw-w64-x86-64-posix
@@ -16,7 +17,7 @@ packages=(
   googletest libbenchmark-dev
   clang llvm lld libclang-rt-14-dev
   clang-tools-14 clang-format-14 libc++-14-dev libwine-dev:i386 zip
-  osslsigncode openssl help2man python3-yaml librapidxml-dev
+  osslsigncode openssl help2man python3-yaml librapidxml-dev libxml2-utils
   nlohmann-json3-dev neovim
   xvfb xauth
   locales
@@ -63,8 +64,9 @@ if [ ! -x "$sarif_tool" ] || [ "$(cat "$sarif_dir/.version" 2>/dev/null)" != "$s
   echo "$sarif_version" > "$sarif_dir/.version"
 fi
 
-# The npm packages of the language server's protocol tests and of the VS Code extension, as their
-# package-lock.json pins them, each in a tree of its own under build/tools/.
+# The npm packages of the language server's protocol tests, of the VS Code extension and of the
+# report schemas' validator, as their package-lock.json pins them, each in a tree of its own
+# under build/tools/.
 npm_tree() {
   local name=$1 from="$root/$2" dir="$root/build/tools/$1"
   if ! cmp -s "$from/package-lock.json" "$dir/.installed-lock" || [ ! -d "$dir/node_modules" ]; then
@@ -77,6 +79,9 @@ npm_tree() {
 }
 root="$(cd "$(dirname "$0")/.." && pwd)"
 npm_tree lsp-tests tests/lint-server
+npm_tree vscode-extension editors/vscode
+# ajv, the JSON Schema validator the lint's Code Quality report is checked with.
+npm_tree ajv tests/lint/schemas
 
 # Wine takes the ANSI code page from the locale: the pragma tests also run under ja_JP.UTF-8, which
 # gives code page 932.

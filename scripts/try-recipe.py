@@ -126,7 +126,7 @@ RECIPES = [
         "title": "A lint rule",
         "change": lint_rule,
         "builds": [
-            ("native", ["pragma_checker_test", "lint_test", "plchook-lint", "lint_sarif_sample"],
+            ("native", ["pragma_checker_test", "lint_test", "plchook-lint", "lint_report_sample"],
              r"^(pragma_checker_test|lint_test|lint_sarif_valid|lint_sarif_rules_valid)$"),
             ("win32", ["plchook", "check_pragma_test"], r"^check_pragma_test$"),
         ],

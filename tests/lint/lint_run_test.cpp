@@ -272,28 +272,39 @@ TEST(LintPaths, BaselineThroughEdits) {
   }
 }
 
-// The lint's own findings stay: a lexical one means the rest was not checked, and a suppression
-// that is wrong is fixed in the source. Suppressed findings are not written to a baseline.
+// The lint's own findings stay: after an unclosed comment the rest was not checked, and a
+// suppression that is wrong is fixed in the source. An unclosed string is baselined like the
+// check's findings, by its text, wherever its line goes. Suppressed findings are not written.
 TEST(LintPaths, BaselineLeavesTheLintsOwnFindings) {
   MemoryFiles files;
-  files.sources = {{"x.st",
-                    "{MIN=x} // plchook-lint: ignore minextern-syntax\n"
-                    "{MIN=1 MAX=2} // plchook-lint: ignore value-syntax\n"
-                    "{value=x}\n's"}};
+  const std::string source =
+      "{MIN=x} // plchook-lint: ignore minextern-syntax\n"
+      "{MIN=1 MAX=2} // plchook-lint: ignore value-syntax\n"
+      "{value=x}\n's\n(* open";
+  files.sources = {{"x.st", source}};
   const BaselineRun written = RunWithBaseline(files, {"x.st"}, "", "base.json");
   EXPECT_EQ(written.reported,
-            (std::vector<std::string>{"2:unused-suppression", "4:unclosed-string"}));
-  EXPECT_EQ(written.totals.known, 1u);
+            (std::vector<std::string>{"2:unused-suppression", "5:unclosed-comment"}));
+  EXPECT_EQ(written.totals.known, 2u);
   EXPECT_EQ(written.totals.suppressed, 1u);
   std::vector<lint::BaselineEntry> entries;
   long version = 0;
   EXPECT_EQ(lint::ReadBaseline(files.sources.at("base.json"), entries, version), "");
-  ASSERT_EQ(entries.size(), 1u);
+  ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].file, "x.st");
-  EXPECT_EQ(entries[0].rule, "value-syntax");
+  EXPECT_EQ(entries[0].rule, "unclosed-string");
+  EXPECT_EQ(entries[1].rule, "value-syntax");
+  files.sources["x.st"] = "\n" + source + "\n'another";
   const BaselineRun run = RunWithBaseline(files, {"x.st"}, "base.json");
-  EXPECT_EQ(run.reported, written.reported);
+  EXPECT_EQ(run.reported, (std::vector<std::string>{"3:unused-suppression", "6:unclosed-comment"}))
+      << "the string at the end is within the comment";
+  EXPECT_EQ(run.totals.known, 2u);
   EXPECT_EQ(lint::ExitStatus(run.totals), 1);
+  files.sources["x.st"] = "'another\n" + source;
+  EXPECT_EQ(
+      RunWithBaseline(files, {"x.st"}, "base.json").reported,
+      (std::vector<std::string>{"1:unclosed-string", "3:unused-suppression", "6:unclosed-comment"}))
+      << "a string of another text is new";
 }
 
 // A baseline that cannot be read, or is none, stops the run before anything is linted.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -260,6 +261,9 @@ TEST(Report, FormatsByName) {
       {"json", "{\"files\": 1, "},
       {"sarif", "{\n  \"$schema\""},
       {"github", "::error file=a.st,line=1,col=1,"},
+      {"gitlab", "[\n  {\"description\": "},
+      {"junit", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites "},
+      {"checkstyle", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<checkstyle "},
   };
   for (const auto& f : formats) {
     const lint::ReportFormat* format = lint::FindFormat(f.name);
@@ -270,10 +274,12 @@ TEST(Report, FormatsByName) {
   EXPECT_EQ(lint::FindFormat("xml"), nullptr);
   EXPECT_EQ(lint::FindFormat("JSON"), nullptr);
   EXPECT_EQ(lint::DefaultFormat().name, "text");
-  EXPECT_EQ(lint::FormatNames(true), "text (default), json, sarif or github");
-  EXPECT_EQ(lint::FormatNames(false), "text, json, sarif or github");
+  EXPECT_EQ(lint::FormatNames(true),
+            "text (default), json, sarif, github, gitlab, junit or checkstyle");
+  EXPECT_EQ(lint::FormatNames(false), "text, json, sarif, github, gitlab, junit or checkstyle");
   EXPECT_EQ(lint::ColumnUnits(),
-            "bytes from 1 in text and json, UTF-16 code units in sarif and github");
+            "bytes from 1 in text, json and junit, UTF-16 code units in sarif, github and "
+            "checkstyle, none in gitlab");
 }
 
 #ifdef PLCHOOK_DOCS
@@ -325,7 +331,9 @@ TEST(Report, FormatDescriptionsFillTheirLines) {
   EXPECT_EQ(lint::FormatDescriptions(21, 92),
             "text (default): FILE:LINE:COL: error: MESSAGE [code N] and a summary;\n" + indent +
                 "json: one object with a rule id per finding; sarif: SARIF 2.1.0 for\n" + indent +
-                "code scanning; github: workflow commands (::error file=...::...)");
+                "code scanning; github: workflow commands (::error file=...::...);\n" + indent +
+                "gitlab: a GitLab Code Quality report; junit: JUnit XML, a failing test\n" +
+                indent + "case per finding; checkstyle: Checkstyle XML");
   const std::string oneLine = lint::FormatDescriptions(0, std::string::npos);
   EXPECT_EQ(oneLine.find('\n'), std::string::npos);
   const std::string narrow = lint::FormatDescriptions(4, 30);
@@ -450,6 +458,127 @@ TEST(Report, GithubCommandsRoundTrip) {
   EXPECT_EQ(commands[2].data, "cannot read: not found");
 }
 
+// A report written part by part, as a run hands it the parts of a large file, is the report of
+// the whole: each file one element, suite or run of lines however many parts it came in.
+TEST(Report, PartsWriteTheReportOfTheWhole) {
+  lint::LintChoices choices;
+  choices.partFindings = 2;
+  choices.fingerprints = true;
+  lint::LintScratch scratch;
+  std::vector<lint::LintResult> parts;
+  const auto check = [&](const std::string& file, std::string_view source) {
+    lint::LintSource(file, source, Context(), choices, parts, scratch);
+  };
+  check("many.st",
+        "{MIN=5 MAX=1}\n{MIN=x}\n{MIN=5 MAX=1} (* plchook-lint: ignore external-range-empty *)\n"
+        "{MAX=y}\n{MIN=5 MAX=1}\n'open\n");
+  check("clean.st", "{MIN=0 MAX=1}\n");
+  check("last.st", "{MIN=x}");
+  ASSERT_GT(parts.size(), 4u);
+  lint::LintResult whole;
+  for (const lint::LintResult& part : parts) whole.Append(part);
+  const lint::ToUtf8 toUtf8 = Cp1252ToUtf8;
+  const lint::ToolInfo tool;
+  for (const lint::ReportFormat& format : lint::Formats()) {
+    std::string written;
+    lint::ReportOut out([&](std::string_view piece) {
+      written += piece;
+      return true;
+    });
+    const auto writer = format.make(out, toUtf8, tool);
+    lint::LintTotals totals;
+    for (const lint::LintResult& part : parts) {
+      totals.Count(part);
+      writer->Add(part);
+    }
+    writer->Finish(totals);
+    out.Flush();
+    EXPECT_EQ(written, lint::WriteReport(format, whole, Cp1252ToUtf8)) << format.name;
+  }
+  const std::string checkstyle = lint::WriteReport("checkstyle", whole, Cp1252ToUtf8);
+  EXPECT_EQ(checkstyle,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<checkstyle version=\"4.3\">\n"
+            "  <file name=\"many.st\">\n"
+            "    <error line=\"1\" column=\"1\" severity=\"error\" message=\"MinExtern &gt;= "
+            "MaxExtern [code 5]\" source=\"external-range-empty\"/>\n"
+            "    <error line=\"2\" column=\"1\" severity=\"error\" message=\"Wrong syntax for "
+            "&apos;MinExtern&apos; [code 6]\" source=\"minextern-syntax\"/>\n"
+            "    <error line=\"4\" column=\"1\" severity=\"error\" message=\"Wrong syntax for "
+            "&apos;MaxExtern&apos; [code 6]\" source=\"maxextern-syntax\"/>\n"
+            "    <error line=\"5\" column=\"1\" severity=\"error\" message=\"MinExtern &gt;= "
+            "MaxExtern [code 5]\" source=\"external-range-empty\"/>\n"
+            "    <error line=\"6\" column=\"1\" severity=\"error\" message=\"A string literal is "
+            "not closed before the end of its line. [code 0]\" source=\"unclosed-string\"/>\n"
+            "  </file>\n"
+            "  <file name=\"clean.st\">\n"
+            "  </file>\n"
+            "  <file name=\"last.st\">\n"
+            "    <error line=\"1\" column=\"1\" severity=\"error\" message=\"Wrong syntax for "
+            "&apos;MinExtern&apos; [code 6]\" source=\"minextern-syntax\"/>\n"
+            "  </file>\n"
+            "</checkstyle>\n");
+  const std::string junit = lint::WriteReport("junit", whole, Cp1252ToUtf8);
+  EXPECT_NE(
+      junit.find("<testsuites name=\"plchook-lint\" tests=\"7\" failures=\"6\" errors=\"0\">\n"
+                 "  <testsuite name=\"many.st\" tests=\"5\" failures=\"5\" errors=\"0\">\n"),
+      std::string::npos)
+      << junit;
+  EXPECT_NE(junit.find("  <testsuite name=\"clean.st\" tests=\"1\" failures=\"0\" errors=\"0\">\n"
+                       "    <testcase name=\"lint\" classname=\"clean.st\"/>\n  </testsuite>\n"),
+            std::string::npos)
+      << junit;
+}
+
+// A Code Quality issue's fingerprint is unique within the report and the same in another run of
+// the sources, when lines come before its pragma and line ends change; its path is the
+// repository's.
+TEST(Report, GitlabFingerprintsStand) {
+  const auto prints = [](std::string_view source) {
+    lint::LintChoices choices;
+    choices.fingerprints = true;
+    lint::LintScratch scratch;
+    lint::LintResult result;
+    lint::LintSource(".\\src//a.st", source, Context(), choices, result, scratch);
+    result.errors.push_back({"gone.st", "cannot read gone.st"});
+    const std::string report = lint::WriteReport("gitlab", result, Cp1252ToUtf8);
+    EXPECT_EQ(report.find("\"path\": \".\\"), std::string::npos) << report;
+    EXPECT_NE(report.find("\"path\": \"src/a.st\", \"lines\": {\"begin\": "), std::string::npos)
+        << report;
+    std::vector<std::string> found;
+    for (std::size_t at = report.find("\"fingerprint\": \""); at != std::string::npos;
+         at = report.find("\"fingerprint\": \"", at + 1)) {
+      found.push_back(report.substr(at + 16, 32));
+    }
+    return found;
+  };
+  const std::vector<std::string> first =
+      prints("{MIN=5 MAX=1}\n{MIN=5 MAX=1}\n'open\n'open\n{MIN=x MAX=y}\n");
+  ASSERT_EQ(first.size(), 7u);
+  EXPECT_EQ(std::set<std::string>(first.begin(), first.end()).size(), first.size());
+  EXPECT_EQ(prints("(* new *)\r\n\r\n{MIN=5 MAX=1}\r\n{MIN=5 MAX=1}\r\n'open\r\n'open\r\n"
+                   "{MIN=x MAX=y}\r\n"),
+            first);
+}
+
+// What XML has no character for never reaches a report; what it escapes is escaped.
+TEST(Report, XmlEscapes) {
+  const struct {
+    std::string_view utf8;
+    const char* xml;
+  } cases[] = {
+      {"<a href=\"x\">&'</a>", "&lt;a href=&quot;x&quot;&gt;&amp;&apos;&lt;/a&gt;"},
+      {"tab\tlf\ncr\r", "tab&#9;lf&#10;cr&#13;"},
+      {"\x01\x1F", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // no XML 1.0 character
+      {"\xEF\xBF\xBE\xEF\xBF\xBF", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // U+FFFE, U+FFFF
+      {"\xE4\xC3", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // malformed UTF-8
+      {"Gr\xC3\xBCn \xF0\x9F\x98\x80 \x7F", "Gr\xC3\xBCn \xF0\x9F\x98\x80 \x7F"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lint::XmlEscaped(c.utf8), c.xml) << c.xml;
+  EXPECT_EQ(lint::RepositoryPath(".\\src//./a.st"), "src/a.st");
+  EXPECT_EQ(lint::RepositoryPath("/abs//a.st"), "/abs/a.st");
+  EXPECT_EQ(lint::RepositoryPath("caf\xE9.st"), "caf%E9.st");
+}
+
 // One spelling per name, in every format: bytes that are not UTF-8 and control characters as %XX.
 TEST(Report, FileNamesAreUnambiguousAndOnOneLine) {
   const struct {
@@ -547,13 +676,31 @@ TEST(Lint, SuppressionsInTheSource) {
        nullptr,
        "a.st:1:50: error: Wrong syntax for 'MinExtern' [code 6]\n"
        "1 finding(s) in 1 pragma(s) of 1 file(s)\n"},
-      {"a lexical rule", "// plchook-lint: ignore unclosed-string\ns := 'open", nullptr,
-       "a.st:1:1: error: 'unclosed-string' cannot be suppressed [code 0]\n"
-       "a.st:2:6: error: A string literal is not closed before the end of its line. [code 0]\n"
+      {"an unclosed string, from the line above",
+       "// plchook-lint: ignore unclosed-string\ns := 'open", nullptr,
+       "0 finding(s) in 0 pragma(s) of 1 file(s); 1 suppressed\n"},
+      {"an unclosed string, from before it on its line",
+       "(* plchook-lint: ignore unclosed-string *) s := 'open", nullptr,
+       "0 finding(s) in 0 pragma(s) of 1 file(s); 1 suppressed\n"},
+      {"an unclosed string, ignored", "s := 'open", "unclosed-string",
+       "0 finding(s) in 0 pragma(s) of 1 file(s)\n"},
+      {"a rule after which the rest was not checked",
+       "// plchook-lint: ignore unclosed-comment\n(* open", nullptr,
+       "a.st:1:1: error: 'unclosed-comment' cannot be suppressed: the rest of its file was not "
+       "checked [code 0]\n"
+       "a.st:2:1: error: A block comment is not closed before the end of the file. [code 0]\n"
        "2 finding(s) in 0 pragma(s) of 1 file(s)\n"},
       {"a suppression's own rule", "{MIN=x} // plchook-lint: ignore unused-suppression", nullptr,
        "a.st:1:1: error: Wrong syntax for 'MinExtern' [code 6]\n"
-       "a.st:1:9: error: 'unused-suppression' cannot be suppressed [code 0]\n"
+       "a.st:1:9: error: 'unused-suppression' cannot be suppressed: a suppression's own finding "
+       "is fixed in the source [code 0]\n"
+       "2 finding(s) in 1 pragma(s) of 1 file(s)\n"},
+      {"in capitals", "{MIN=5 MAX=1} (* PLCHOOK-LINT: IGNORE External-Range-Empty *)", nullptr,
+       "0 finding(s) in 1 pragma(s) of 1 file(s); 1 suppressed\n"},
+      {"in capitals, not an ignore", "{MIN=x} (* PLCHOOK-LINT: SKIP MINEXTERN-SYNTAX *)", nullptr,
+       "a.st:1:1: error: Wrong syntax for 'MinExtern' [code 6]\n"
+       "a.st:1:9: error: a suppression is one line 'plchook-lint: ignore RULE[,RULE...]' "
+       "[code 0]\n"
        "2 finding(s) in 1 pragma(s) of 1 file(s)\n"},
   };
   for (const auto& c : cases) {

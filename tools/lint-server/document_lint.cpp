@@ -105,13 +105,13 @@ std::string DocumentLinter::Configure(const LintSettings& settings) {
   for (const std::string& id : settings.ignore) {
     const std::size_t rule = lint::RuleIndexOfId(id);
     if (rule == rules.size()) return "'" + id + "' is no rule id";
-    if (lint::IsLexicalRule(rule))
+    if (lint::StopsTheCheck(rule))
       return "'" + id + "' means the rest was not checked: it is never ignored";
     ignored[rule] = true;
   }
   // What means the rest was not checked stays, as on the command line.
   for (std::size_t rule = 0; rule < rules.size(); ++rule) {
-    if (lint::IsLexicalRule(rule)) ignored[rule] = false;
+    if (lint::StopsTheCheck(rule)) ignored[rule] = false;
   }
   settings_ = settings;
   ignored_ = std::move(ignored);
@@ -173,7 +173,7 @@ std::vector<TextFinding> DocumentLinter::Lint(std::string_view path, std::string
   for (const lint::Finding& f : result.findings) {
     if (f.suppressed) continue;
     const lint::Rule& rule = lint::Rules()[f.rule];
-    if (!known.empty() && !lint::IsOwnRule(f.rule)) {
+    if (!known.empty() && lint::IsHideable(f.rule)) {
       const auto entry = known.find({rule.id, lint::BaselineFingerprint(f.fingerprint, rule.id)});
       if (entry != known.end() && entry->second > 0) {
         --entry->second;

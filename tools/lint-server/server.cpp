@@ -438,7 +438,12 @@ void Server::State::Handle(const json& message) {
     } else if (name == "textDocument/completion") {
       Reply(id, Completion(params));
     } else if (name == "workspace/didChangeConfiguration") {
-      if (const json* settings = Member(params, "settings")) client = ReadSettings(*settings);
+      if (const json* settings = Member(params, "settings")) {
+        // A client sends its section as it stands; where the rules are documented it said once.
+        ClientSettings next = ReadSettings(*settings);
+        if (!next.documentation) next.documentation = client.documentation;
+        client = std::move(next);
+      }
       Configure();
       for (const auto& [uri, d] : documents.All()) {
         if (dirty.count(uri) == 0) Publish(uri, &d, false);

@@ -68,8 +68,8 @@ constexpr Rule kOwnRules[] = {
      {},
      "A suppression names no rule, or one it cannot suppress.",
      "A comment 'plchook-lint: ignore RULE[,RULE...]' names a rule id that does not exist, names "
-     "none, or names a rule of the lint's own scan or of its suppressions, which no comment "
-     "suppresses.",
+     "none, or names a rule no comment suppresses: unclosed-comment and unclosed-pragma, after "
+     "which the rest of the file was not checked, and those of suppressions.",
      "Name the rules by their ids (plchook-lint --list-rules), or remove the comment."},
     {"unused-suppression",
      "UnusedSuppression",
@@ -116,6 +116,16 @@ constexpr std::size_t CheckRuleIndex(std::size_t i) {
 constexpr std::string_view kSuppressionMark = "plchook-lint:";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `text` begins with `lower` in any ASCII case: sources are written in capitals as often
+// as not, and so are their comments.
+bool StartsWithAnyCase(std::string_view text, std::string_view lower) {
+  return text.size() >= lower.size() &&
+         std::equal(lower.begin(), lower.end(), text.begin(),
+                    [](char l, char t) { return l == AsciiLower(t); });
+}
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -192,9 +202,18 @@ std::size_t RuleIndexOfId(std::string_view id) {
 std::size_t InvalidSuppressionRule() { return kInvalidSuppression; }
 std::size_t UnusedSuppressionRule() { return kUnusedSuppression; }
 std::size_t UnheldCharacterRule() { return kUnheldCharacter; }
-bool IsLexicalRule(std::size_t rule) { return rule <= kUnclosedPragma; }
+bool StopsTheCheck(std::size_t rule) { return rule == kUnclosedComment || rule == kUnclosedPragma; }
+bool IsHideable(std::size_t rule) { return WhyNotHideable(rule).empty(); }
+std::string_view WhyNotHideable(std::size_t rule) {
+  if (StopsTheCheck(rule)) return "the rest of its file was not checked";
+  if (rule == kInvalidSuppression || rule == kUnusedSuppression) {
+    return "a suppression's own finding is fixed in the source";
+  }
+  if (rule == kUnheldCharacter) return "the host would not keep the character";
+  return {};
+}
 bool IsOwnRule(std::size_t rule) {
-  return IsLexicalRule(rule) || rule == kInvalidSuppression || rule == kUnusedSuppression ||
+  return rule <= kUnclosedPragma || rule == kInvalidSuppression || rule == kUnusedSuppression ||
          rule == kUnheldCharacter;
 }
 
@@ -317,19 +336,31 @@ class Checker final : public ScanVisitor {
       : source_(source), context_(context), choices_(choices), scratch_(scratch), c_(collected) {}
 
   void Finding(const LexicalFinding& lexical) override {
+    const std::size_t rule = RuleIndexOf(lexical.kind);
+    if (IsIgnored(choices_, rule)) return;
     LintResult& part = c_.NextPart();
-    lint::Finding& f = part.findings.emplace_back(FindingAt(
-        lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at), RuleIndexOf(lexical.kind)));
+    lint::Finding& f = part.findings.emplace_back(
+        FindingAt(lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at), rule));
     f.textAt = part.texts.size();
+    if (choices_.fingerprints && IsHideable(rule)) {
+      // An unclosed string is known by its text to the end of its line, as a pragma by its own.
+      const std::size_t end =
+          std::min(source_.find_first_of("\r\n", lexical.at.offset), source_.size());
+      const std::uint64_t hash =
+          PragmaTextHash(source_.substr(lexical.at.offset, end - lexical.at.offset));
+      const std::uint32_t occurrence = c_.occurrences[hash]++;
+      f.fingerprint = PragmaFingerprint(hash, occurrence);
+      c_.counted.push_back({c_.parts.size() - 1, part.findings.size() - 1, hash, 0, occurrence, 0});
+    }
   }
 
   void Comment(const SourceComment& comment) override {
     const std::string_view text = Trimmed(comment.text);
-    if (text.substr(0, kSuppressionMark.size()) != kSuppressionMark) return;
+    if (!StartsWithAnyCase(text, kSuppressionMark)) return;
     Suppression s{comment.at, UnicodeColumn(comment.at), AloneOnLine(comment), {}};
     std::string_view rest = Trimmed(text.substr(kSuppressionMark.size()));
     constexpr std::string_view kIgnore = "ignore";
-    const bool ignore = rest.substr(0, kIgnore.size()) == kIgnore &&
+    const bool ignore = StartsWithAnyCase(rest, kIgnore) &&
                         (rest.size() == kIgnore.size() || IsBlank(rest[kIgnore.size()]));
     if (!ignore || comment.text.find_first_of("\r\n") != std::string_view::npos) {
       AddOwnFindingHere(s, InvalidSuppressionRule(),
@@ -342,12 +373,16 @@ class Checker final : public ScanVisitor {
       const std::size_t comma = std::min(rest.find(','), rest.size());
       const std::string_view id = Trimmed(rest.substr(0, comma));
       rest.remove_prefix(std::min(comma + 1, rest.size()));
-      const std::size_t rule = RuleIndexOfId(id);
+      // Rule ids are lower case: in a comment they are taken in any case.
+      std::string lower(id);
+      std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
+      const std::size_t rule = RuleIndexOfId(lower);
       if (id.empty() || rule == Rules().size()) {
         AddOwnFindingHere(s, InvalidSuppressionRule(), "'" + std::string(id) + "' is no rule id");
-      } else if (IsOwnRule(rule)) {
-        AddOwnFindingHere(s, InvalidSuppressionRule(),
-                          "'" + std::string(id) + "' cannot be suppressed");
+      } else if (!IsHideable(rule)) {
+        AddOwnFindingHere(
+            s, InvalidSuppressionRule(),
+            "'" + std::string(id) + "' cannot be suppressed: " + std::string(WhyNotHideable(rule)));
       } else {
         s.rules.push_back(rule);
       }

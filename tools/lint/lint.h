@@ -45,9 +45,15 @@ std::size_t InvalidSuppressionRule();
 std::size_t UnusedSuppressionRule();
 // A character of a source that the host's code page cannot hold.
 std::size_t UnheldCharacterRule();
-// A lexical finding means the rest of its file was not checked: never left out of a report.
-bool IsLexicalRule(std::size_t rule);
-// The lint's own rules (lexical, and of suppressions): neither suppressed nor baselined.
+// After a finding of this rule (an unclosed comment or pragma) the rest of its file was not
+// checked: nothing leaves it out of a report.
+bool StopsTheCheck(std::size_t rule);
+// Whether a comment or a baseline can hide this rule's findings: not those that stop the check,
+// nor those of suppressions themselves, which are fixed in the source.
+bool IsHideable(std::size_t rule);
+// Why a comment or a baseline cannot hide it; empty when it can.
+std::string_view WhyNotHideable(std::size_t rule);
+// The lint's own rules (lexical, and of suppressions), whose message is their summary.
 bool IsOwnRule(std::size_t rule);
 
 // One finding, by offsets: its file and texts are held once by the result that holds it. A

@@ -371,8 +371,8 @@ const char kLintOptionsHelp[] =
     "                     code page), ansi or utf-8\n"
     "  --no-nested-comments\n"
     "                     block comments do not nest, whatever an export's header says\n"
-    "  --select RULES     report only the findings of these rules (ids, comma-separated); the\n"
-    "                     lexical ones (unclosed-...) are always reported\n"
+    "  --select RULES     report only the findings of these rules (ids, comma-separated);\n"
+    "                     unclosed-comment and unclosed-pragma are always reported\n"
     "  --ignore RULES     make no findings of these rules\n"
     "  --list-rules       every rule id with its summary, in the words of --format, and exit\n"
     "  --baseline FILE    leave out the findings FILE holds (known) and report the new ones;\n"
@@ -381,9 +381,10 @@ const char kLintOptionsHelp[] =
     "                     write the run's findings to FILE, to commit; they are known for\n"
     "                     this run; with --baseline, only the known ones still met (it shrinks);\n"
     "                     the entries of files the run did not read are kept\n"
-    "A comment 'plchook-lint: ignore RULE[,RULE...]' on a pragma's line, or alone on the line\n"
-    "above it, suppresses its findings of those rules; one that names an unknown rule or\n"
-    "suppresses nothing is a finding. Lexical findings are neither suppressed nor baselined.\n";
+    "A comment 'plchook-lint: ignore RULE[,RULE...]' (in any case) on a finding's line, or\n"
+    "alone on the line above it, suppresses its findings of those rules; one that names an\n"
+    "unknown rule or suppresses nothing is a finding. An unclosed comment or pragma, after\n"
+    "which the rest of its file was not checked, is neither suppressed nor baselined.\n";
 
 std::string ParseLintArguments(const std::vector<std::string>& args,
                                const std::vector<std::string>& extraValued, LintArguments& parsed) {
@@ -436,14 +437,14 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
     }
   }
   for (std::size_t rule = 0; rule < ignored.size(); ++rule) {
-    if (ignored[rule] && IsLexicalRule(rule)) {
+    if (ignored[rule] && StopsTheCheck(rule)) {
       return "--ignore: '" + std::string(Rules()[rule].id) +
-             "' cannot be ignored: it means the rest of its file was not checked";
+             "' cannot be ignored: " + std::string(WhyNotHideable(rule));
     }
   }
   parsed.ignored.assign(Rules().size(), false);
   for (std::size_t rule = 0; rule < Rules().size(); ++rule) {
-    const bool unselected = !selected.empty() && !selected[rule] && !IsLexicalRule(rule);
+    const bool unselected = !selected.empty() && !selected[rule] && !StopsTheCheck(rule);
     parsed.ignored[rule] = unselected || (!ignored.empty() && ignored[rule]);
   }
   parsed.paths = options.positional;
@@ -453,8 +454,8 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
 
 namespace {
 
-LintTotals Run(const LintArguments& args, bool records, const LintContext& context,
-               SourceFiles& files, ReportWriter& report,
+LintTotals Run(const LintArguments& args, bool records, bool fingerprints,
+               const LintContext& context, SourceFiles& files, ReportWriter& report,
                void (*complain)(const std::string& reason)) {
   std::vector<Item> items = MakeItems(args, files);
   LintTotals totals;
@@ -481,7 +482,7 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
   }
   const bool writing = !args.writeBaseline.empty();
   totals.baselined = known.Active();
-  LintChoices choices{args.ignored, totals.baselined, records};
+  LintChoices choices{args.ignored, totals.baselined || fingerprints, records};
   choices.version1Fingerprints = known.Version1();
   SourceReading reading{args.encoding, args.codePage, std::nullopt};
   if (args.nestingGiven) reading.nestedComments = args.nestedComments;
@@ -492,7 +493,7 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
     if (totals.baselined && !part.findings.empty()) {
       const auto kept =
           std::remove_if(part.findings.begin(), part.findings.end(), [&](const Finding& f) {
-            return !f.suppressed && !IsOwnRule(f.rule) && known.Know(name, f);
+            return !f.suppressed && IsHideable(f.rule) && known.Know(name, f);
           });
       totals.known += static_cast<std::size_t>(part.findings.end() - kept);
       part.findings.erase(kept, part.findings.end());
@@ -575,7 +576,7 @@ LintTotals Run(const LintArguments& args, bool records, const LintContext& conte
 
 LintTotals LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                      ReportWriter& report, void (*complain)(const std::string& reason)) {
-  return Run(args, args.format.records, context, files, report, complain);
+  return Run(args, args.format.records, args.format.fingerprints, context, files, report, complain);
 }
 
 namespace {
@@ -596,7 +597,7 @@ class Collector final : public ReportWriter {
 void LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                LintResult& result, void (*complain)(const std::string& reason)) {
   Collector collector(result);
-  const LintTotals totals = Run(args, true, context, files, collector, complain);
+  const LintTotals totals = Run(args, true, false, context, files, collector, complain);
   if (totals.refused) result.errors = totals.errors;
 }
 

@@ -71,6 +71,71 @@ std::string ArtifactUri(std::string_view utf8File) {
   return out;
 }
 
+std::string RepositoryPath(std::string_view file) {
+  const std::string name = DisplayName(file);
+  std::string out = !name.empty() && (name[0] == '/' || name[0] == '\\') ? "/" : "";
+  for (std::size_t start = 0; start <= name.size();) {
+    const std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
+    const std::string_view segment = std::string_view(name).substr(start, end - start);
+    start = end + 1;
+    if (segment.empty() || segment == ".") continue;
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += segment;
+  }
+  return out;
+}
+
+std::string XmlEscaped(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t at = i;
+    const char32_t c = DecodeUtf8(utf8, i);
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      case '\t':
+        out += "&#9;";
+        break;
+      case '\n':
+        out += "&#10;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
+      default:
+        // Malformed bytes decode as U+FFFD, one each.
+        if (c < 0x20 || c == 0xFFFE || c == 0xFFFF || c == kReplacement) {
+          AppendUtf8(out, kReplacement);
+        } else {
+          out.append(utf8, at, i - at);
+        }
+    }
+  }
+  return out;
+}
+
+void AppendXmlAttribute(std::string& out, std::string_view name, std::string_view utf8) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  out += XmlEscaped(utf8);
+  out += '"';
+}
+
 std::string EscapeControls(std::string_view text) {
   std::string out;
   for (const char ch : text) {

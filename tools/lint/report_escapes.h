@@ -18,6 +18,18 @@ std::string DisplayName(std::string_view file);
 // unreserved ones is percent-encoded.
 std::string ArtifactUri(std::string_view utf8File);
 
+// A file name as a repository's paths read: its DisplayName, `/`-separated, without empty or `.`
+// segments (`.\\src//a.st` is `src/a.st`); an absolute name stays absolute.
+std::string RepositoryPath(std::string_view file);
+
+// `utf8` as the text of an XML element or attribute value: `&`, `<`, `>`, `"` and `'` as
+// entities, tab, LF and CR as character references (an attribute keeps them so), and what XML
+// 1.0 has no character for (other control characters, U+FFFE, U+FFFF, malformed UTF-8) as
+// U+FFFD.
+std::string XmlEscaped(std::string_view utf8);
+// ` name="VALUE"` after `out`, the value XmlEscaped.
+void AppendXmlAttribute(std::string& out, std::string_view name, std::string_view utf8);
+
 // `text` on one line of a text report: line ends and tabs as `\n`, `\r`, `\t`, other control
 // characters as `\xNN` (lower-case hex); every other byte as it is.
 std::string EscapeControls(std::string_view text);

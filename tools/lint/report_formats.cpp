@@ -16,6 +16,11 @@ std::unique_ptr<ReportWriter> NewSarifWriter(ReportOut&, const ToUtf8&, const To
 std::string SarifRuleList(const ToolInfo&);
 std::unique_ptr<ReportWriter> NewGithubWriter(ReportOut&, const ToUtf8&, const ToolInfo&);
 std::string GithubRuleList(const ToolInfo&);
+std::unique_ptr<ReportWriter> NewGitlabWriter(ReportOut&, const ToUtf8&, const ToolInfo&);
+std::string GitlabRuleList(const ToolInfo&);
+std::unique_ptr<ReportWriter> NewJunitWriter(ReportOut&, const ToUtf8&, const ToolInfo&);
+std::string JunitRuleList(const ToolInfo&);
+std::unique_ptr<ReportWriter> NewCheckstyleWriter(ReportOut&, const ToUtf8&, const ToolInfo&);
 
 namespace {
 
@@ -24,12 +29,19 @@ constexpr std::string_view kDefaultFormat = "text";
 // In the order the help and the error list them; each is found by its name.
 constexpr ReportFormat kFormats[] = {
     {"text", "FILE:LINE:COL: error: MESSAGE [code N] and a summary", NewTextWriter, TextRuleList,
-     false, ColumnUnit::kBytes},
-    {"json", "one object with a rule id per finding", NewJsonWriter, JsonRuleList, true,
+     false, false, ColumnUnit::kBytes},
+    {"json", "one object with a rule id per finding", NewJsonWriter, JsonRuleList, true, false,
      ColumnUnit::kBytes},
-    {"sarif", "SARIF 2.1.0 for code scanning", NewSarifWriter, SarifRuleList, false,
+    {"sarif", "SARIF 2.1.0 for code scanning", NewSarifWriter, SarifRuleList, false, false,
      ColumnUnit::kUtf16CodeUnits},
     {"github", "workflow commands (::error file=...::...)", NewGithubWriter, GithubRuleList, false,
+     false, ColumnUnit::kUtf16CodeUnits},
+    {"gitlab", "a GitLab Code Quality report", NewGitlabWriter, GitlabRuleList, false, true,
+     ColumnUnit::kNone},
+    {"junit", "JUnit XML, a failing test case per finding", NewJunitWriter, JunitRuleList, false,
+     false, ColumnUnit::kBytes},
+    // Checkstyle XML has no words for a list of rules: its list is the text one.
+    {"checkstyle", "Checkstyle XML", NewCheckstyleWriter, TextRuleList, false, false,
      ColumnUnit::kUtf16CodeUnits},
 };
 
@@ -41,7 +53,15 @@ constexpr bool Unique(std::size_t i = 0, std::size_t j = 1) {
 static_assert(Unique(), "each format has a name of its own");
 
 constexpr std::string_view UnitWords(ColumnUnit unit) {
-  return unit == ColumnUnit::kBytes ? "bytes from 1" : "UTF-16 code units";
+  switch (unit) {
+    case ColumnUnit::kBytes:
+      return "bytes from 1";
+    case ColumnUnit::kUtf16CodeUnits:
+      return "UTF-16 code units";
+    case ColumnUnit::kNone:
+      break;
+  }
+  return "none";
 }
 
 // "a", "a and b", "a, b and c"
@@ -95,7 +115,8 @@ std::string FormatDescriptions(std::size_t column, std::size_t width) {
 
 std::string ColumnUnits() {
   std::vector<std::string> groups;
-  for (const ColumnUnit unit : {ColumnUnit::kBytes, ColumnUnit::kUtf16CodeUnits}) {
+  for (const ColumnUnit unit :
+       {ColumnUnit::kBytes, ColumnUnit::kUtf16CodeUnits, ColumnUnit::kNone}) {
     std::vector<std::string_view> names;
     for (const ReportFormat& format : kFormats) {
       if (format.columns == unit) names.push_back(format.name);

@@ -70,8 +70,8 @@ class ReportWriter {
   virtual void AddWritten(std::string_view) {}
 };
 
-// What a format's columns count.
-enum class ColumnUnit : unsigned char { kBytes, kUtf16CodeUnits };
+// What a format's columns count; kNone: it gives lines only.
+enum class ColumnUnit : unsigned char { kBytes, kUtf16CodeUnits, kNone };
 
 // A report format: a row of the formats' table (report_formats.cpp). Its writer writes the
 // report as UTF-8, every line ended by LF; messages and records are converted by `toUtf8`, file
@@ -84,6 +84,9 @@ struct ReportFormat {
   std::string (*rules)(const ToolInfo& tool);
   // Whether its reports show each finding's record, which the lint keeps only then.
   bool records;
+  // Whether its reports carry each finding's fingerprint (Finding::fingerprint), which the lint
+  // makes only then or for a baseline.
+  bool fingerprints;
   ColumnUnit columns;
 };
 
