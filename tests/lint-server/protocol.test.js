@@ -54,8 +54,8 @@ test('positions after non-ASCII and astral characters, in both encodings', async
     assert.equal(finding.severity, 1);
     assert.equal(finding.source, 'plchook-lint');
     assert.equal(finding.message, 'MinExtern >= MaxExtern [code 5]');
-    const clef = diagnostics.find((d) => d.code === undefined);
-    assert.match(clef.message, /^U\+1D11E has no place in code page 1252/);
+    const clef = diagnostics.find((d) => d.code === 'unheld-character');
+    assert.match(clef.message, /^U\+1D11E has no place in the ANSI code page 1252/);
     assert.equal(clef.range.start.character, units[encoding]('  (* Äö *) x'));
     assert.equal(await s.stop(), 0);
   }
@@ -262,5 +262,38 @@ test('the end: exit after shutdown, and input closed mid-message', async () => {
     s.child.stdin.end();
     assert.equal(await s.exited, c.code, c.what);
     assert.equal(s.stderr(), c.stderr, c.what);
+  }
+});
+
+test('the baseline the command line wrote keeps its findings out', async () => {
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const path = require('node:path');
+  const { execFileSync } = require('node:child_process');
+  const { pathToFileURL } = require('node:url');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'plchook-baseline-'));
+  try {
+    fs.mkdirSync(path.join(folder, 'src'));
+    const file = path.join(folder, 'src', 'motor.st');
+    fs.writeFileSync(file, 'a : INT; {MIN=5 MAX=1}\r\n', 'latin1');
+    try {
+      execFileSync(process.env.PLCHOOK_LINT, ['--write-baseline', 'lint-baseline.json', 'src'], { cwd: folder });
+    } catch (e) {
+      assert.equal(e.status, 0, String(e.stderr));
+    }
+    const s = start();
+    await s.initialize({
+      rootUri: pathToFileURL(folder).href,
+      initializationOptions: { baseline: 'lint-baseline.json' },
+    });
+    const uri = pathToFileURL(file).href;
+    // Known, re-indented, and a new one below it.
+    s.open(uri, 'a : INT;   {MIN=5 MAX=1}\n{MIN=7 MAX=2}\n');
+    const { diagnostics } = await s.diagnostics(uri);
+    assert.deepEqual(diagnostics.map((d) => [d.range.start.line, d.code]), [[1, 'external-range-empty']]);
+    assert.deepEqual(s.messages, []);
+    assert.equal(await s.stop(), 0);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
   }
 });

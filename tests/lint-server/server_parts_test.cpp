@@ -14,6 +14,7 @@
 #include "document_store.h"
 #include "file_uri.h"
 #include "lint.h"
+#include "lint_document.h"
 #include "message_reader.h"
 #include "pragma/checker.h"
 #include "pragma/rules.h"
@@ -191,8 +192,17 @@ std::vector<std::string> CommandLineFindings(std::string_view bytes,
       context.scan.pairs[lead][trail] = codepages::Decode(cp, pair, 2).length == 2;
     }
   }
+  // As the command line reads a file: its encoding found from its bytes.
+  const codepages::Encoder encoder(cp);
+  lint::SourceReading reading;
+  reading.codePage = {cp.number,
+                      [&](char32_t c, std::string& out) { return encoder.Append(c, out); }};
+  std::vector<lint::LintResult> parts;
+  lint::LintScratch scratch;
+  lint::LintDocument("a.st", lint::SourceReader::Plain, bytes, reading, context, {}, parts,
+                     scratch);
   lint::LintResult result;
-  lint::LintSource("a.st", bytes, context, result);
+  for (const lint::LintResult& part : parts) result.Append(part);
   std::vector<std::string> shown;
   for (const lint::Finding& f : result.findings) {
     if (!f.suppressed)
@@ -245,8 +255,8 @@ TEST(DocumentLint, RangesMessagesAndWhatTheEditorDecodedWrongly) {
   const std::string text = "\xC3\x84\xF0\x9D\x84\x9E {MIN=5 MAX=1}\n";
   const std::vector<server::TextFinding> found = linter.Lint("a.st", text);
   ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0].rule, "");
-  EXPECT_EQ(found[0].message.substr(0, 8), "U+1D11E ");
+  EXPECT_EQ(found[0].rule, "unheld-character");
+  EXPECT_EQ(text.substr(found[0].begin, found[0].end - found[0].begin), "\xF0\x9D\x84\x9E");
   EXPECT_EQ(text.substr(found[1].begin, found[1].end - found[1].begin), "{MIN=5 MAX=1}");
   EXPECT_EQ(found[1].rule, "external-range-empty");
   EXPECT_EQ(found[1].message, "MinExtern >= MaxExtern [code 5]");

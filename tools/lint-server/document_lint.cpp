@@ -7,11 +7,13 @@
 
 #include "codepage.h"
 #include "lint.h"
+#include "lint_document.h"
 #include "pragma/checker.h"
 #include "pragma/keys.h"
 #include "pragma/rules.h"
 #include "pragma/select_text.h"
 #include "source_bytes.h"
+#include "source_kinds.h"
 #include "source_scanner.h"
 #include "text_positions.h"
 #include "utf8.h"
@@ -65,13 +67,6 @@ lint::LintContext ContextOf(const codepages::CodePage& codePage, bool nested) {
   context.toUtf8 = [&codePage](std::string_view text) { return codepages::ToUtf8(codePage, text); };
   context.scan = ScanOptionsOf(codePage, nested);
   return context;
-}
-
-std::string Hex(char32_t c) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (int shift = c > 0xFFFF ? 16 : 12; shift >= 0; shift -= 4) hex += kDigits[(c >> shift) & 0xF];
-  return "U+" + hex;
 }
 
 bool SameLetters(std::string_view a, std::string_view b) {
@@ -131,36 +126,26 @@ std::vector<TextFinding> DocumentLinter::Lint(std::string_view path, std::string
                          std::to_string(codePage.number) + ", so it is not linted"});
     return found;
   }
-  const SourceBytes bytes(codePage, text);
-  if (bytes.firstUnmappable != std::string::npos) {
-    const std::size_t at = bytes.firstUnmappable;
-    std::size_t next = at;
-    lint::DecodeUtf8(text, next);
-    found.push_back({at,
-                     next,
-                     {},
-                     Hex(bytes.unmappable) + " has no place in code page " +
-                         std::to_string(codePage.number) +
-                         ": the host reads '?' for it, and so is it linted"});
-  }
-  const lint::LintContext context = ContextOf(codePage, settings_.nestedComments);
+  // The editor's characters, read as a source in UTF-8 is: what the host would hold of them is
+  // linted, and each finding placed in the text.
+  const lint::LintContext context = ContextOf(codePage, Nested());
+  const codepages::Encoder& encoder = SharedEncoder(codePage);
+  lint::SourceReading reading;
+  reading.encoding = lint::EncodingChoice::Utf8;
+  reading.codePage = {codePage.number,
+                      [&encoder](char32_t c, std::string& out) { return encoder.Append(c, out); }};
+  reading.nestedComments = settings_.nestedComments;
   lint::LintChoices choices;
   choices.ignored = ignored_;
   choices.records = false;
   choices.fingerprints = !settings_.baseline.empty();
-  lint::LintResult result;
+  std::vector<lint::LintResult> parts;
   lint::LintScratch scratch;
   const std::string file(path);
-  lint::LintSource(file, bytes.Bytes(), context, choices, result, scratch);
+  lint::LintDocument(file, path.empty() ? lint::SourceReader::Plain : lint::ReaderOf(path), text,
+                     reading, context, choices, parts, scratch);
 
-  const std::string_view source = bytes.Bytes();
-  const LineIndex lines(source);
-  for (const lint::FileError& error : result.errors) {
-    // A NUL byte: where it is.
-    const std::size_t nul = source.find('\0');
-    const std::size_t at = bytes.TextOffset(nul == std::string_view::npos ? 0 : nul);
-    found.push_back({at, at + 1, {}, error.reason});
-  }
+  const LineIndex lines(text);
   // The baseline's entries of this file, each known once.
   std::map<std::pair<std::string_view, std::string>, std::size_t> known;
   const std::string baselinePath =
@@ -170,26 +155,38 @@ std::vector<TextFinding> DocumentLinter::Lint(std::string_view path, std::string
   for (const lint::BaselineEntry& entry : settings_.baseline) {
     if (entry.file == baselinePath) ++known[{entry.rule, entry.fingerprint}];
   }
-  for (const lint::Finding& f : result.findings) {
-    if (f.suppressed) continue;
-    const lint::Rule& rule = lint::Rules()[f.rule];
-    if (!known.empty() && lint::IsHideable(f.rule)) {
-      const auto entry = known.find({rule.id, lint::BaselineFingerprint(f.fingerprint, rule.id)});
-      if (entry != known.end() && entry->second > 0) {
-        --entry->second;
-        continue;
+  for (const lint::LintResult& part : parts) {
+    for (const lint::FileError& error : part.errors) {
+      // A NUL byte, or XML that is not well-formed: at the first NUL, else the start.
+      const std::size_t nul = std::min(text.find('\0'), text.size());
+      found.push_back(
+          {nul == text.size() ? 0 : nul, nul == text.size() ? 0 : nul + 1, {}, error.reason});
+    }
+    for (const lint::Finding& f : part.findings) {
+      if (f.suppressed) continue;
+      const lint::Rule& rule = lint::Rules()[f.rule];
+      if (!known.empty() && !lint::IsOwnRule(f.rule)) {
+        const auto entry = known.find({rule.id, lint::BaselineFingerprint(f.fingerprint, rule.id)});
+        if (entry != known.end() && entry->second > 0) {
+          --entry->second;
+          continue;
+        }
       }
+      const std::size_t line = std::min(f.line, lines.Lines()) - 1;
+      const std::size_t at = std::min(lines.Start(line) + f.column - 1, text.size());
+      std::size_t end = std::max(lines.End(text, line), at);
+      if (at < text.size() && text[at] == '{') {
+        const std::size_t close = text.find('}', at);
+        if (close != std::string_view::npos) end = close + 1;
+      } else if (f.rule == lint::UnheldCharacterRule()) {
+        std::size_t next = at;
+        lint::DecodeUtf8(text, next);
+        end = next;
+      }
+      std::string message = context.toUtf8(part.Message(f));
+      message += " [code " + std::to_string(f.code) + "]";
+      found.push_back({at, end, std::string(rule.id), std::move(message)});
     }
-    const std::size_t at = lines.Start(f.line - 1) + f.column - 1;
-    std::size_t end = lines.End(source, f.line - 1);
-    if (at < source.size() && source[at] == '{') {
-      const std::size_t close = source.find('}', at);
-      if (close != std::string_view::npos) end = close + 1;
-    }
-    std::string message = context.toUtf8(result.Message(f));
-    message += " [code " + std::to_string(f.code) + "]";
-    found.push_back({bytes.TextOffset(at), bytes.TextOffset(std::max(end, at)),
-                     std::string(rule.id), std::move(message)});
   }
   std::stable_sort(found.begin(), found.end(),
                    [](const TextFinding& a, const TextFinding& b) { return a.begin < b.begin; });
@@ -208,7 +205,7 @@ std::vector<DocumentLinter::Fix> DocumentLinter::SuppressionFixes(std::string_vi
   const std::string_view source = bytes.Bytes();
   const std::size_t at = bytes.ByteOffset(begin);
   Scanned scanned;
-  lint::ScanSource(source, ScanOptionsOf(codePage, settings_.nestedComments), scanned);
+  lint::ScanSource(source, ScanOptionsOf(codePage, Nested()), scanned);
   const auto pragma = std::find_if(scanned.pragmas.begin(), scanned.pragmas.end(),
                                    [&](const lint::SourcePragma& p) { return p.at.offset == at; });
   if (pragma == scanned.pragmas.end()) return fixes;
@@ -279,7 +276,7 @@ std::optional<KeyAt> DocumentLinter::KeyUnder(std::string_view text, std::size_t
   const std::string_view source = bytes.Bytes();
   const std::size_t at = bytes.ByteOffset(offset);
   Scanned scanned;
-  lint::ScanSource(source, ScanOptionsOf(codePage, settings_.nestedComments), scanned);
+  lint::ScanSource(source, ScanOptionsOf(codePage, Nested()), scanned);
   for (const lint::SourcePragma& p : scanned.pragmas) {
     const std::size_t textBegin = p.at.offset + 1, textEnd = textBegin + p.text.size();
     if (at < textBegin || at > textEnd) continue;
@@ -310,7 +307,7 @@ bool DocumentLinter::InPragma(std::string_view text, std::size_t offset) const {
   const SourceBytes bytes(codePage, text);
   const std::size_t at = bytes.ByteOffset(offset);
   Scanned scanned;
-  lint::ScanSource(bytes.Bytes(), ScanOptionsOf(codePage, settings_.nestedComments), scanned);
+  lint::ScanSource(bytes.Bytes(), ScanOptionsOf(codePage, Nested()), scanned);
   // One still being written runs to the end.
   return (scanned.unclosedPragma != std::string_view::npos && at > scanned.unclosedPragma) ||
          std::any_of(scanned.pragmas.begin(), scanned.pragmas.end(),

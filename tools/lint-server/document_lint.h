@@ -15,7 +15,7 @@ namespace plchook::lint_server {
 // What a lint of an editor's text is asked, from the client's settings and the workspace's.
 struct LintSettings {
   unsigned codePage = 1252;
-  bool nestedComments = false;
+  std::optional<bool> nestedComments;       // none: as an export's header says, else not
   std::vector<std::string> select, ignore;  // rule ids
   // The baseline's entries, and the place (BaselinePlace) of the folder they are relative to.
   std::vector<lint::BaselineEntry> baseline;
@@ -69,6 +69,8 @@ class DocumentLinter {
   bool InPragma(std::string_view text, std::size_t offset) const;
 
  private:
+  bool Nested() const { return settings_.nestedComments.value_or(false); }
+
   LintSettings settings_;
   std::vector<bool> ignored_;
 };

@@ -10,40 +10,24 @@
 namespace plchook::lint_server {
 namespace {
 
-// The bytes of each character of a code page, one byte where a character has both forms.
-using Encoder = std::unordered_map<char32_t, std::string>;
-
-Encoder MakeEncoder(const codepages::CodePage& codePage) {
-  Encoder encoder;
-  for (unsigned lead = 0; lead < 256; ++lead) {
-    const std::uint8_t row = codePage.fold.row[lead];
-    if (row == 0) continue;
-    for (unsigned trail = 0; trail < 256; ++trail) {
-      const char16_t c = codePage.pairCharacters[row - 1][trail];
-      if (c != 0) encoder[c] = {static_cast<char>(lead), static_cast<char>(trail)};
-    }
-  }
-  for (unsigned byte = 0x80; byte < 256; ++byte) {
-    const char16_t c = codePage.singleCharacters[byte];
-    if (c != 0 && codePage.fold.row[byte] == 0)
-      encoder[c] = std::string(1, static_cast<char>(byte));
-  }
-  return encoder;
-}
-
-const Encoder& EncoderOf(const codepages::CodePage& codePage) {
+// One encoder a code page, made when first asked for: a table of every character.
+const codepages::Encoder& EncoderOf(const codepages::CodePage& codePage) {
   static std::mutex mutex;
-  static std::unordered_map<unsigned, std::unique_ptr<Encoder>> encoders;
+  static std::unordered_map<unsigned, std::unique_ptr<codepages::Encoder>> encoders;
   const std::lock_guard<std::mutex> lock(mutex);
-  std::unique_ptr<Encoder>& encoder = encoders[codePage.number];
-  if (!encoder) encoder = std::make_unique<Encoder>(MakeEncoder(codePage));
+  std::unique_ptr<codepages::Encoder>& encoder = encoders[codePage.number];
+  if (!encoder) encoder = std::make_unique<codepages::Encoder>(codePage);
   return *encoder;
 }
 
 }  // namespace
 
+const codepages::Encoder& SharedEncoder(const codepages::CodePage& codePage) {
+  return EncoderOf(codePage);
+}
+
 SourceBytes::SourceBytes(const codepages::CodePage& codePage, std::string_view utf8) {
-  const Encoder& encoder = EncoderOf(codePage);
+  const codepages::Encoder& encoder = EncoderOf(codePage);
   bytes_.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
     // ASCII runs are the same bytes.
@@ -54,10 +38,7 @@ SourceBytes::SourceBytes(const codepages::CodePage& codePage, std::string_view u
     if (i == utf8.size()) break;
     const std::size_t at = i;
     const char32_t c = lint::DecodeUtf8(utf8, i);
-    const auto found = encoder.find(c);
-    if (found != encoder.end()) {
-      bytes_ += found->second;
-    } else {
+    if (!encoder.Append(c, bytes_)) {
       if (firstUnmappable == std::string::npos) {
         firstUnmappable = at;
         unmappable = c;

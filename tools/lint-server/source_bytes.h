@@ -10,6 +10,9 @@
 
 namespace plchook::lint_server {
 
+// The code page's encoder, made once for every user of it.
+const codepages::Encoder& SharedEncoder(const codepages::CodePage& codePage);
+
 // An editor's text as the host's bytes: each character in the ANSI code page, as the text would
 // be saved, with where each byte lies in the text.
 class SourceBytes {

@@ -15,6 +15,7 @@
 #include "plchook.h"
 #include "report_writers.h"
 #include "text.h"
+#include "windows_files.h"
 
 namespace plchook_host {
 namespace {
@@ -27,91 +28,6 @@ lint::PragmaCheck HookCheck(HookDll& dll) {
     return hook(0, 0, 0, text, count, records);
   };
 }
-
-// Sources through the wide file APIs, so that every file name round-trips.
-class WindowsFiles final : public lint::SourceFiles {
- public:
-  bool IsDirectory(const std::string& path) override { return plchook_host::IsDirectory(path); }
-
-  bool List(const std::string& folder, lint::FolderListing& listing, std::string& reason) override {
-    const bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
-    WIN32_FIND_DATAW found;
-    const plchook::FindHandle search(
-        ::FindFirstFileW(Utf8ToWide(folder + (separated ? "*" : "/*")).c_str(), &found));
-    if (!search) {
-      reason = ErrorText(::GetLastError());
-      return false;
-    }
-    do {
-      const std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      // A linked folder is walked too: the run walks each real folder once.
-      ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? listing.folders : listing.files)
-          .push_back(WideToUtf8(name));
-    } while (::FindNextFileW(search.get(), &found));
-    return true;
-  }
-
-  std::string Identity(const std::string& path) override {
-    const plchook::FileHandle handle(
-        ::CreateFileW(Utf8ToWide(path).c_str(), FILE_READ_ATTRIBUTES,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!handle || !::GetFileInformationByHandle(handle.get(), &info)) return {};
-    return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) +
-           ":" + std::to_string(info.nFileIndexLow);
-  }
-
-  bool Read(const std::string& path, lint::SourceText& content, std::string& reason) override {
-    // Listings do not tell a pipe (Wine shows Unix ones) from a file; its handle does.
-    if (path != "-") {
-      const plchook::FileHandle probe(
-          ::CreateFileW(Utf8ToWide(path).c_str(), FILE_READ_ATTRIBUTES,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-      if (probe && ::GetFileType(probe.get()) != FILE_TYPE_DISK) {
-        reason = lint::kNotRegularFile;
-        return false;
-      }
-    }
-    try {
-      content.Buffer() = path == "-" ? ReadStandardInput() : ReadWholeFile(path);
-      return true;
-    } catch (const Error& e) {
-      // ReadWholeFile names the file itself; the lint run does that.
-      const std::string what = e.what(), prefix = "cannot read " + path + ": ";
-      reason = what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what;
-      return false;
-    }
-  }
-
-  std::string Absolute(const std::string& path) override {
-    const std::wstring wide = Utf8ToWide(path);
-    const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return path;
-    std::wstring full(size, L'\0');
-    const DWORD length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-    if (length == 0 || length >= size) return path;
-    full.resize(length);
-    return WideToUtf8(full);
-  }
-
-  bool Write(const std::string& path, std::string_view bytes, std::string& reason) override {
-    const plchook::FileHandle file(::CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0,
-                                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                                 nullptr));
-    DWORD written = 0;
-    if (!file ||
-        !::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                     nullptr) ||
-        written != bytes.size()) {
-      reason = ErrorText(::GetLastError());
-      return false;
-    }
-    return true;
-  }
-};
 
 void Complain(const std::string& text) { PrintError("plchook-host: %s\n", text.c_str()); }
 
@@ -201,7 +117,7 @@ int RunLint(Invocation& call) {
   }
   lint::ReportOut report([&](std::string_view piece) { return file.Write(piece); });
   const std::unique_ptr<lint::ReportWriter> writer = args.format.make(report, context.toUtf8, tool);
-  WindowsFiles files;
+  plchook::windows_files::WindowsFiles files;
   const lint::LintTotals totals = lint::LintPaths(args, context, files, *writer, Complain);
   if (totals.refused) return kExitError;
   writer->Finish(totals);

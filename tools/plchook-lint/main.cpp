@@ -1,33 +1,24 @@
-// plchook-lint: the lint of plchook-host for machines without Windows or Wine. The DLL's own pragma
-// check is built in, folding as the DLL folds under the ANSI code page given by --codepage.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// plchook-lint: the lint of plchook-host without a hook DLL, on Linux and on Windows alike. The
+// DLL's own pragma check is built in, folding as the DLL folds under the ANSI code page given by
+// --codepage. What it needs of its system is in platform.h.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "codepage.h"
 #include "lint.h"
 #include "lint_run.h"
-#include "mapped_source.h"
+#include "platform.h"
 #include "plchook_version.h"
 #include "pragma/checker.h"
 #include "report_writers.h"
-#include "server_command.h"
 
+namespace plchook::lint_program {
 namespace {
 
 namespace lint = plchook::lint;
@@ -42,181 +33,12 @@ const char kUsage[] =
     "       plchook-lint --list-rules [--format FORMAT]\n"
     "       plchook-lint server   (a language server for editors, on standard input and output)";
 
-void Complain(const std::string& text) { std::fprintf(stderr, "plchook-lint: %s\n", text.c_str()); }
+void Complain(const std::string& text) { WriteStandardError("plchook-lint: " + text); }
 
 int UsageError(const std::string& why) {
-  std::fprintf(stderr, "plchook-lint: %s\n%s (plchook-lint --help says more)\n", why.c_str(),
-               kUsage);
+  WriteStandardError("plchook-lint: " + why + "\n" + kUsage + " (plchook-lint --help says more)");
   return kExitErrors;
 }
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-class PosixFiles final : public lint::SourceFiles {
- public:
-  bool IsDirectory(const std::string& path) override {
-    struct stat s;
-    return ::stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
-  }
-
-  bool List(const std::string& folder, lint::FolderListing& listing, std::string& reason) override {
-    DIR* const dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-      reason = std::strerror(errno);
-      return false;
-    }
-    // Each entry's kind as the folder gives it: a stat of its own only for a link (what it leads
-    // to) or where the file system does not say. A stat an entry is most of a large folder's time.
-    int error = 0;
-    for (;;) {
-      errno = 0;
-      const dirent* const entry = ::readdir(dir);
-      if (entry == nullptr) {
-        error = errno;
-        break;
-      }
-      const std::string_view name(entry->d_name);
-      if (name == "." || name == "..") continue;
-      unsigned char type = entry->d_type;
-      if (type == DT_LNK || type == DT_UNKNOWN) {
-        struct stat s;
-        if (::fstatat(::dirfd(dir), entry->d_name, &s, 0) != 0) {
-          type = DT_REG;  // reading says what is wrong with it
-        } else {
-          type = S_ISDIR(s.st_mode) ? DT_DIR : S_ISREG(s.st_mode) ? DT_REG : DT_FIFO;
-        }
-      }
-      (type == DT_DIR   ? listing.folders
-       : type == DT_REG ? listing.files
-                        : listing.others)
-          .emplace_back(name);
-    }
-    ::closedir(dir);
-    if (error != 0) reason = std::strerror(error);
-    return error == 0;
-  }
-
-  std::string Identity(const std::string& path) override {
-    struct stat s;
-    if (::stat(path.c_str(), &s) != 0) return {};
-    return std::to_string(s.st_dev) + ":" + std::to_string(s.st_ino);
-  }
-
-  bool Read(const std::string& path, lint::SourceText& content, std::string& reason) override {
-    if (path == "-") return ReadStream(STDIN_FILENO, content.Buffer(), reason);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      // Worded as plchook-host words it, so that both report the same.
-      reason = errno == ENOENT ? "no such file" : std::strerror(errno);
-      return false;
-    }
-    struct stat s;
-    bool ok = ::fstat(fd, &s) == 0;
-    if (ok && S_ISDIR(s.st_mode)) {
-      reason = "it is a directory";
-      ok = false;
-    } else if (!ok) {
-      reason = std::strerror(errno);
-    } else if (!S_ISREG(s.st_mode)) {
-      // Named as a path of its own: a pipe, say, read as it comes.
-      ok = ReadStream(fd, content.Buffer(), reason);
-    } else {
-      ok = ReadRegular(fd, static_cast<std::size_t>(s.st_size), content, reason);
-    }
-    ::close(fd);
-    return ok;
-  }
-
-  // Through the real path of its folder, so that a folder reached by a link, or named from a
-  // current folder that is one, is one place.
-  std::string Absolute(const std::string& path) override {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    auto found = realFolders_.find(folder);
-    if (found == realFolders_.end()) {
-      std::string real;
-      if (char* resolved = ::realpath(folder.c_str(), nullptr)) {
-        real = resolved;
-        std::free(resolved);
-      } else if (folder[0] == '/') {
-        real = folder;  // not there: as named
-      } else {
-        std::error_code error;
-        real = std::filesystem::current_path(error).string() + "/" + folder;
-      }
-      found = realFolders_.emplace(folder, real).first;
-    }
-    return found->second + "/" + name;
-  }
-
-  bool Write(const std::string& path, std::string_view bytes, std::string& reason) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    bool ok = fd >= 0 && WriteAll(fd, bytes);
-    if (!ok) reason = std::strerror(errno);
-    if (fd >= 0 && ::close(fd) != 0 && ok) {
-      reason = std::strerror(errno);
-      ok = false;
-    }
-    return ok;
-  }
-
- private:
-  std::map<std::string, std::string> realFolders_;  // as named: real path
-
-  // Large files are mapped, whole and at once; small ones read into the worker's buffer, which
-  // costs less than a mapping and its unmapping.
-  static bool ReadRegular(int fd, std::size_t size, lint::SourceText& content,
-                          std::string& reason) {
-    constexpr std::size_t kMapFrom = 1 << 20;
-    if (size >= kMapFrom && lint::MapSource(fd, size, content)) return true;
-    char* room = content.Room(size + 1);
-    std::size_t got = 0;
-    // A byte more than its size is asked for: a regular file's read that gives less than asked
-    // is at its end, so most files take one read.
-    while (got <= size) {
-      const ssize_t n = ::read(fd, room + got, size + 1 - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        reason = std::strerror(errno);
-        return false;
-      }
-      got += static_cast<std::size_t>(n);
-      if (n == 0 || got <= size) break;  // at its end, shorter than it was or not
-    }
-    if (got <= size) {
-      content.Fill(got);
-      return true;
-    }
-    // Grown since it was measured: the rest as it comes.
-    std::string whole(room, got);
-    std::string& buffer = content.Buffer();
-    buffer.swap(whole);
-    return ReadStream(fd, buffer, reason);
-  }
-
-  static bool ReadStream(int fd, std::string& content, std::string& reason) {
-    char buffer[1 << 16];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        reason = std::strerror(errno);
-        return false;
-      }
-      if (n == 0) return true;
-      content.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-};
 
 int PrintHelp() {
   const std::string formats = lint::FormatNames(true);
@@ -250,11 +72,8 @@ int PrintHelp() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  lint::InstallMappedSourceHandler();
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && args[0] == "server")
-    return RunServerCommand(argv[0], {args.begin() + 1, args.end()});
+int Main(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "server") return RunServer({args.begin() + 1, args.end()});
   for (const std::string& arg : args) {
     if (arg == "--") break;
     if (arg == "--help" || arg == "-h") return PrintHelp();
@@ -304,28 +123,22 @@ int main(int argc, char** argv) {
   // The report file is made when its first piece is written: after the walk has listed the
   // sources, so that it is never one of them.
   const lint::ToolInfo tool{"plchook-lint", PLCHOOK_VERSION, "", ""};
-  PosixFiles files;
+  lint::SourceFiles& files = Files();
+  std::string reason;
   if (parsed.listRules) {
-    std::string reason;
     const std::string list = parsed.format.rules(tool);
-    if (parsed.output.empty() ? WriteAll(STDOUT_FILENO, list)
+    if (parsed.output.empty() ? WriteStandardOutput(list, reason)
                               : files.Write(parsed.output, list, reason)) {
       return kExitOk;
     }
-    Complain("cannot write " + lint::DisplayName(parsed.output) + ": " + reason);
+    Complain("cannot write " +
+             (parsed.output.empty() ? "the report" : lint::DisplayName(parsed.output)) + ": " +
+             reason);
     return kExitErrors;
   }
-  int out = parsed.output.empty() ? STDOUT_FILENO : -1;
-  int writeError = 0;
+  ReportFile file(parsed.output);
   lint::ReportOut report([&](std::string_view piece) {
-    if (out < 0) {
-      out = ::open(parsed.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    }
-    if (out < 0 || !WriteAll(out, piece)) {
-      writeError = errno;
-      return false;
-    }
-    return true;
+    return parsed.output.empty() ? WriteStandardOutput(piece, reason) : file.Write(piece, reason);
   });
   const std::unique_ptr<lint::ReportWriter> writer =
       parsed.format.make(report, context.toUtf8, tool);
@@ -333,20 +146,14 @@ int main(int argc, char** argv) {
   if (totals.refused) return kExitErrors;
   writer->Finish(totals);
   bool written = report.Flush();
-  if (written && out < 0) {  // an empty report: the file is made all the same
-    out = ::open(parsed.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    written = out >= 0;
-    if (!written) writeError = errno;
-  }
-  if (out >= 0 && out != STDOUT_FILENO && ::close(out) != 0 && written) {
-    writeError = errno;
-    written = false;
-  }
+  if (written && !parsed.output.empty()) written = file.Close(reason);
   if (!written) {
     Complain("cannot write " +
              (parsed.output.empty() ? "the report" : lint::DisplayName(parsed.output)) + ": " +
-             std::strerror(writeError));
+             reason);
     return kExitErrors;
   }
   return lint::ExitStatus(totals);
 }
+
+}  // namespace plchook::lint_program

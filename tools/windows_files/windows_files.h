@@ -1,0 +1,63 @@
+#ifndef PLCHOOK_WINDOWS_FILES_H
+#define PLCHOOK_WINDOWS_FILES_H
+
+// The lint's files on Windows. Paths come and go as UTF-8 (WTF-8 for names with a lone
+// surrogate), "/" and "\" alike; a path too long for the plain calls is given to the system
+// whole, as a \\?\ path.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "lint_run.h"
+
+namespace plchook::windows_files {
+
+// The UTF-16 path the wide calls take for `path`.
+std::wstring WidePath(const std::string& path);
+
+// Sources and baselines: listed with FindFirstFileW (a linked folder or a junction counts as a
+// folder, and the run walks each real one once, by Identity), read whole, or mapped from 1 MiB,
+// and written through a ReplacingFile. Read and Identity may be called on several threads.
+class WindowsFiles final : public lint::SourceFiles {
+ public:
+  bool IsDirectory(const std::string& path) override;
+  bool List(const std::string& folder, lint::FolderListing& listing, std::string& reason) override;
+  std::string Identity(const std::string& path) override;
+  bool Read(const std::string& path, lint::SourceText& content, std::string& reason) override;
+  bool Write(const std::string& path, std::string_view bytes, std::string& reason) override;
+  // GetFullPathNameW's: from the drive or share, "\" only, "." and ".." resolved.
+  std::string Absolute(const std::string& path) override;
+};
+
+// A file made whole or not at all: its bytes go to a new file beside it, which Commit flushes and
+// puts in its place (ReplaceFileW, which keeps the old file's attributes and security, or
+// MoveFileExW when there was none). Until then the old file stands as it was; a ReplacingFile
+// not committed leaves nothing behind.
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(std::string path);
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // False with the reason when the bytes could not be written.
+  bool Write(std::string_view bytes, std::string& reason);
+  // False with the reason when the file could not be put in its place (it then stays as it was).
+  bool Commit(std::string& reason);
+
+ private:
+  struct Temporary;
+  std::string path_;
+  std::unique_ptr<Temporary> temporary_;
+  bool failed_ = false;
+};
+
+// All of `bytes` to a standard stream (STD_OUTPUT_HANDLE, STD_ERROR_HANDLE): bytes to a file or
+// pipe, characters to a console, whose code page would garble UTF-8; a character split between
+// two calls is written whole with the second.
+bool WriteStandard(unsigned long which, std::string_view bytes, std::string& reason);
+
+}  // namespace plchook::windows_files
+
+#endif
