@@ -38,7 +38,7 @@ Outcome Lint(MemoryFiles& files, const std::string& current, const std::vector<s
   complaints.clear();
   files.current = current;
   lint::LintArguments args;
-  EXPECT_EQ(lint::ParseLintArguments(line, {}, args), "");
+  EXPECT_EQ(lint::ParseLintArguments(line, lint::LintOptions(), args), "");
   const lint::LintContext context{
       plchook::pragma::CheckPragma, [](std::string_view s) { return std::string(s); }, {}};
   Keep keep;

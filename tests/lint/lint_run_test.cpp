@@ -92,7 +92,7 @@ TEST(LintPaths, ContainersAmongTheSources) {
   files.read.clear();
   complaints.clear();
   lint::LintArguments args;
-  ASSERT_EQ(lint::ParseLintArguments({"--extensions", "st", "r"}, {}, args), "");
+  ASSERT_EQ(lint::ParseLintArguments({"--extensions", "st", "r"}, lint::LintOptions(), args), "");
   lint::LintResult chosen;
   lint::LintPaths(
       args, {plchook::pragma::CheckPragma, [](std::string_view s) { return std::string(s); }, {}},

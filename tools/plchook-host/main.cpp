@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -11,7 +12,7 @@
 #include "conform.h"
 #include "help_text.h"
 #include "host.h"
-#include "lint_run.h"
+#include "lint_options.h"
 #include "plchook_version.h"
 #include "report_writers.h"
 #include "text.h"
@@ -21,9 +22,8 @@ namespace {
 
 namespace lint = plchook::lint;
 
-// The lint's help: what --format takes, and what columns count, come from the lint's own list
-// of formats.
-constexpr std::string_view kFormatOption = "  --format FORMAT    ";
+// The lint's help: its options come from the lint's own table, and what columns count from its
+// list of formats.
 constexpr std::size_t kHelpWidth = 92;
 const std::string kLintHelp =
     "Reads IEC 61131-3 source text (declarations as exported from a project; bytes of the ANSI\n"
@@ -36,13 +36,7 @@ const std::string kLintHelp =
     "(scanning goes on at the next line), a block comment or a pragma still open at the end of\n"
     "the file.\n\n"
     "PATH is a file, a folder (its IEC source files, recursively) or - for standard input.\n" +
-    std::string(kFormatOption) + lint::FormatDescriptions(kFormatOption.size(), kHelpWidth) +
-    "\n"
-    "  --output FILE      write the report to FILE instead of standard output\n"
-    "  --nested-comments  block comments nest\n"
-    "  --extensions LIST  the file name extensions a folder is searched for, comma-separated\n"
-    "                     (default " +
-    lint::DefaultExtensionList() + "; any case)\n" + std::string(lint::kLintOptionsHelp) +
+    lint::LintOptionsHelp(lint::LintOptions()) + lint::kSuppressionHelp +
     lint::FillLines("Columns are " + lint::ColumnUnits() +
                         ". Reports are UTF-8; lines end in LF. A file that cannot be read, or a "
                         "source with a NUL byte (UTF-16 text, say), is reported on standard "
@@ -54,6 +48,8 @@ const std::string kLintHelp =
     "examples:\n  plchook-host lint examples/parameters.st\n"
     "  plchook-host lint --format sarif --output lint.sarif src/\n"
     "  plchook-host lint --format=github src/\n  cat x.st | plchook-host lint -\n";
+
+const std::string kLintSynopsis = lint::LintSynopsis(lint::LintOptions(), 0, SIZE_MAX);
 
 // conform's help: the checks' names come from its table.
 const std::string kConformHelp =
@@ -138,10 +134,8 @@ const Command kCommands[] = {
      "examples:\n  plchook-host check-pragma 'MIN=10 MAX=5 value=7'\n"
      "  plchook-host check-pragma --file pragma.txt\n",
      RunCheckPragma},
-    {"lint",
-     "[--format FORMAT] [--output FILE] [--nested-comments] [--extensions LIST] [--select RULES] "
-     "[--ignore RULES] [--baseline FILE] [--write-baseline FILE] [--list-rules] PATH...",
-     "check every pragma {...} of IEC 61131-3 sources", kLintHelp.c_str(), RunLint},
+    {"lint", kLintSynopsis.c_str(), "check every pragma {...} of IEC 61131-3 sources",
+     kLintHelp.c_str(), RunLint},
     {"edit-box", "TEXT", "edit TEXT in notepad.exe; print what was saved",
      "Runs both phases of HDllBoxProperties: TEXT (converted to the ANSI code page) is written to\n"
      "tmp.xml in the current directory and edited in notepad.exe; when the editor ends, the\n"

@@ -99,7 +99,7 @@ int RunCheckPragma(Invocation& call) {
 
 int RunLint(Invocation& call) {
   lint::LintArguments args;
-  const std::string wrong = lint::ParseLintArguments(call.args, {}, args);
+  const std::string wrong = lint::ParseLintArguments(call.args, lint::LintOptions(), args);
   if (!wrong.empty()) Usage(call, wrong);
   lint::LintContext context{HookCheck(call.dll), AnsiToUtf8, AnsiScanOptions()};
   context.scan.nestedComments = args.nestedComments;

@@ -12,6 +12,7 @@
 
 #include "codepage.h"
 #include "lint.h"
+#include "lint_options.h"
 #include "lint_run.h"
 #include "platform.h"
 #include "plchook_version.h"
@@ -26,22 +27,29 @@ namespace codepages = plchook::codepages;
 
 constexpr int kExitOk = 0, kExitErrors = 2;
 
-const char kUsage[] =
-    "usage: plchook-lint [--codepage N] [--format FORMAT] [--output FILE] [--nested-comments]\n"
-    "                    [--extensions LIST] [--jobs N] [--select RULES] [--ignore RULES]\n"
-    "                    [--baseline FILE] [--write-baseline FILE] PATH...\n"
-    "       plchook-lint --list-rules [--format FORMAT]\n"
-    "       plchook-lint server   (a language server for editors, on standard input and output)";
+// The lint's options, with plchook-lint's own.
+std::vector<lint::LintOption> Options() {
+  std::vector<lint::LintOption> all = lint::LintOptions();
+  all.insert(all.begin(), lint::CodePageOption());
+  all.push_back(lint::JobsOption());
+  return all;
+}
+
+std::string Usage() {
+  return "usage: plchook-lint " + lint::LintSynopsis(Options(), 20, 92) +
+         "\n       plchook-lint --list-rules [--format FORMAT]"
+         "\n       plchook-lint server   (a language server for editors, on standard input and "
+         "output)";
+}
 
 void Complain(const std::string& text) { WriteStandardError("plchook-lint: " + text); }
 
 int UsageError(const std::string& why) {
-  WriteStandardError("plchook-lint: " + why + "\n" + kUsage + " (plchook-lint --help says more)");
+  WriteStandardError("plchook-lint: " + why + "\n" + Usage() + " (plchook-lint --help says more)");
   return kExitErrors;
 }
 
 int PrintHelp() {
-  const std::string formats = lint::FormatNames(true);
   std::printf(
       "%s\n\n"
       "Checks every pragma {...} of IEC 61131-3 sources with the pragma check of plchook.dll,\n"
@@ -49,16 +57,9 @@ int PrintHelp() {
       "Wine. Sources are bytes of an ANSI code page; letters are folded as the DLL folds them\n"
       "under that code page, and reports carry the characters the bytes stand for.\n\n"
       "PATH is a file, a folder (its IEC source files, recursively) or - for standard input.\n"
-      "  --codepage N       the ANSI code page of the sources: 1252 (default) or 932\n"
-      "  --format FORMAT    %s\n"
-      "  --output FILE      write the report to FILE instead of standard output\n"
-      "  --nested-comments  block comments nest, each kind within itself\n"
-      "  --extensions LIST  the extensions a folder is searched for, comma-separated\n"
-      "                     (default %s; any case)\n"
-      "  --jobs N           threads: files, and the stretches of a large one, linted at once\n"
-      "                     (default: one a processor); the report is the same for every N\n"
       "%s"
-      "  --version          the version of plchook-lint and its source commit\n\n"
+      "  --version          the version of plchook-lint and its source commit\n"
+      "%s\n"
       "exit status: 0 no new findings, 1 new findings, 2 a file could not be read, a baseline\n"
       "that cannot be read or is none, or bad arguments\n\n"
       "examples:\n  plchook-lint examples/parameters.st\n"
@@ -66,7 +67,7 @@ int PrintHelp() {
       "  plchook-lint --codepage 932 --format=github src/\n"
       "  plchook-lint --write-baseline lint-baseline.json src/\n"
       "  plchook-lint --baseline lint-baseline.json --ignore value-syntax src/\n",
-      kUsage, formats.c_str(), lint::DefaultExtensionList().c_str(), lint::kLintOptionsHelp);
+      Usage().c_str(), lint::LintOptionsHelp(Options()).c_str(), lint::kSuppressionHelp);
   return kExitOk;
 }
 
@@ -83,25 +84,10 @@ int Main(const std::vector<std::string>& args) {
     }
   }
   lint::LintArguments parsed;
-  const std::string wrong = lint::ParseLintArguments(args, {"--codepage", "--jobs"}, parsed);
-  if (!wrong.empty()) return UsageError(wrong);
-  unsigned number = 1252;
   parsed.jobs = std::max(1u, std::thread::hardware_concurrency());
-  for (const auto& [name, value] : parsed.extra) {
-    if (name == "--jobs") {
-      char* end = nullptr;
-      const unsigned long jobs = std::strtoul(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || value[0] == '-' || jobs == 0 || jobs > 1024) {
-        return UsageError("--jobs is a number from 1 to 1024, not '" + value + "'");
-      }
-      parsed.jobs = static_cast<unsigned>(jobs);
-    } else if (value != "1252" && value != "932") {
-      return UsageError("--codepage is 1252 or 932, not '" + value + "'");
-    } else {
-      number = value == "932" ? 932u : 1252u;
-    }
-  }
-  const codepages::CodePage& codePage = *codepages::Find(number);
+  const std::string wrong = lint::ParseLintArguments(args, Options(), parsed);
+  if (!wrong.empty()) return UsageError(wrong);
+  const codepages::CodePage& codePage = *codepages::Find(parsed.codePageNumber);
 
   lint::LintContext context;
   context.check = [&codePage](const char* text, int32_t* count, PragmaMessage* records) {
@@ -110,7 +96,7 @@ int Main(const std::vector<std::string>& args) {
   context.toUtf8 = [&codePage](std::string_view text) { return codepages::ToUtf8(codePage, text); };
   context.scan.nestedComments = parsed.nestedComments;
   const codepages::Encoder encoder(codePage);
-  parsed.codePage = {number,
+  parsed.codePage = {parsed.codePageNumber,
                      [&encoder](char32_t c, std::string& out) { return encoder.Append(c, out); }};
   for (unsigned lead = 0; lead < 256; ++lead) {
     if (codePage.fold.row[lead] == 0) continue;

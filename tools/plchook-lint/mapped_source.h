@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "lint_run.h"
+#include "source_files.h"
 
 namespace plchook::lint {
 

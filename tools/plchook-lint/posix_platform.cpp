@@ -150,7 +150,7 @@ class PosixFiles final : public lint::SourceFiles {
                           std::string& reason) {
     constexpr std::size_t kMapFrom = 1 << 20;
     if (size >= kMapFrom && lint::MapSource(fd, size, content)) return true;
-    char* room = content.Room(size + 1);
+    char* room = content.Reserve(size + 1);
     std::size_t got = 0;
     // A byte more than its size is asked for: a regular file's read that gives less than asked
     // is at its end, so most files take one read.

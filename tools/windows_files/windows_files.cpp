@@ -176,7 +176,7 @@ bool WindowsFiles::Read(const std::string& path, lint::SourceText& content, std:
     reason = ErrorText(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
-  char* room = content.Room(static_cast<std::size_t>(size));
+  char* room = content.Reserve(static_cast<std::size_t>(size));
   std::size_t got = 0;
   while (got < size) {
     const std::size_t left = static_cast<std::size_t>(size) - got;

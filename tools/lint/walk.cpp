@@ -1,0 +1,102 @@
+#include "walk.h"
+
+#include <algorithm>
+#include <iterator>
+#include <set>
+
+#include "report_writers.h"
+
+namespace plchook::lint {
+namespace {
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool HasExtension(const std::string& name, const std::vector<std::string>& extensions) {
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos) return false;
+  const std::string ext = name.substr(dot + 1);
+  return std::any_of(extensions.begin(), extensions.end(), [&](const std::string& wanted) {
+    return wanted.size() == ext.size() &&
+           std::equal(ext.begin(), ext.end(), wanted.begin(),
+                      [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
+  });
+}
+
+// One folder given, walked down.
+class FolderWalk {
+ public:
+  FolderWalk(const std::vector<std::string>& extensions, SourceFiles& files,
+             std::vector<SourceEntry>& entries)
+      : extensions_(extensions), files_(files), entries_(entries) {}
+
+  // Adds the sources of `folder` and of the folders in it.
+  void Walk(const std::string& folder) {
+    // A folder met again through a link has been walked: so a loop of links ends.
+    if (const std::string id = files_.Identity(folder); !id.empty() && !walked_.insert(id).second) {
+      return;
+    }
+    FolderListing listing;
+    std::string reason;
+    if (!files_.List(folder, listing, reason)) {
+      entries_.emplace_back(folder, "cannot list " + DisplayName(folder) + ": " + reason);
+      return;
+    }
+    const auto isSource = [&](const std::string& n) { return HasExtension(n, extensions_); };
+    std::vector<std::string> names;
+    std::copy_if(listing.files.begin(), listing.files.end(), std::back_inserter(names), isSource);
+    for (const std::string& name : listing.others) {
+      if (isSource(name)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    std::sort(listing.folders.begin(), listing.folders.end());
+    const std::set<std::string> others(listing.others.begin(), listing.others.end());
+    for (const std::string& name : names) {
+      const std::string path = JoinPath(folder, name);
+      if (others.count(name) != 0) {
+        entries_.emplace_back(path, "cannot read " + DisplayName(path) + ": " + kNotRegularFile);
+      } else {
+        entries_.emplace_back(path).walked = true;
+      }
+    }
+    for (const std::string& name : listing.folders) Walk(JoinPath(folder, name));
+  }
+
+ private:
+  const std::vector<std::string>& extensions_;
+  SourceFiles& files_;
+  std::vector<SourceEntry>& entries_;
+  std::set<std::string> walked_;  // folder identities
+};
+
+}  // namespace
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  const bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
+  return folder.empty() || separated ? folder + name : folder + "/" + name;
+}
+
+std::vector<SourceEntry> ListSources(const LintArguments& args, SourceFiles& files) {
+  std::vector<SourceEntry> entries;
+  for (const std::string& path : args.paths) {
+    if (path == "-") {
+      SourceEntry entry(path);
+      entry.read = std::make_unique<SourceText>();
+      entry.readOk = files.Read(path, *entry.read, entry.readReason);
+      entries.push_back(std::move(entry));
+      continue;
+    }
+    if (!files.IsDirectory(path)) {
+      entries.emplace_back(path);
+      continue;
+    }
+    const std::size_t before = entries.size();
+    FolderWalk(args.extensions, files, entries).Walk(path);
+    if (entries.size() == before) {
+      entries.emplace_back(
+          path, "no IEC source files (" + args.extensionList + ") in " + DisplayName(path));
+    }
+  }
+  return entries;
+}
+
+}  // namespace plchook::lint
