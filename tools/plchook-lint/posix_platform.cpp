@@ -32,6 +32,11 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// What tells one real file or folder from every other.
+std::string IdentityOf(const struct stat& s) {
+  return std::to_string(s.st_dev) + ":" + std::to_string(s.st_ino);
+}
+
 class PosixFiles final : public lint::SourceFiles {
  public:
   bool IsDirectory(const std::string& path) override {
@@ -44,6 +49,10 @@ class PosixFiles final : public lint::SourceFiles {
     if (dir == nullptr) {
       reason = std::strerror(errno);
       return false;
+    }
+    struct stat self;
+    if (::fstat(::dirfd(dir), &self) == 0) {
+      listing.identity = IdentityOf(self);
     }
     // Each entry's kind as the folder gives it: a stat of its own only for a link (what it leads
     // to) or where the file system does not say. A stat an entry is most of a large folder's time.
@@ -78,8 +87,7 @@ class PosixFiles final : public lint::SourceFiles {
 
   std::string Identity(const std::string& path) override {
     struct stat s;
-    if (::stat(path.c_str(), &s) != 0) return {};
-    return std::to_string(s.st_dev) + ":" + std::to_string(s.st_ino);
+    return ::stat(path.c_str(), &s) == 0 ? IdentityOf(s) : std::string();
   }
 
   bool Read(const std::string& path, lint::SourceText& content, std::string& reason) override {
