@@ -17,7 +17,6 @@
 
 #include "mapped_source.h"
 #include "platform.h"
-#include "server_command.h"
 
 namespace plchook::lint_program {
 namespace {
@@ -198,13 +197,9 @@ class PosixFiles final : public lint::SourceFiles {
   }
 };
 
-const char* gProgram = "plchook-lint";  // argv[0], where the server looks for its docs
-
 }  // namespace
 
 void PreparePlatform() { lint::InstallMappedSourceHandler(); }
-
-int RunServer(const std::vector<std::string>& args) { return RunServerCommand(gProgram, args); }
 
 lint::SourceFiles& Files() {
   static PosixFiles files;
@@ -260,7 +255,6 @@ bool ReportFile::Close(std::string& reason) {
 }  // namespace plchook::lint_program
 
 int main(int argc, char** argv) {
-  if (argc > 0) plchook::lint_program::gProgram = argv[0];
   plchook::lint_program::PreparePlatform();
   return plchook::lint_program::Main(std::vector<std::string>(argv + 1, argv + argc));
 }
