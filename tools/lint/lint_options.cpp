@@ -111,7 +111,8 @@ constexpr LintOption kLintOptions[] = {
      [](std::string_view, LintArguments& args) {
        args.nestedComments = args.nestingGiven = true;
        return std::string();
-     }},
+     },
+     Configured::Flag},
     {"--no-nested-comments", "", "--nested-comments",
      "block comments do not nest, whatever an export's header says", nullptr,
      [](std::string_view, LintArguments& args) {
@@ -123,32 +124,41 @@ constexpr LintOption kLintOptions[] = {
      "what a source without a BOM or XML declaration is in: auto (default:\n"
      "UTF-8 when it is UTF-8 with a character past ASCII, else the ANSI\n"
      "code page), ansi or utf-8",
-     nullptr, SetEncoding},
+     nullptr, SetEncoding, Configured::Text},
     {"--extensions", "LIST", "",
      "the file name extensions a folder is searched for, comma-separated", DefaultExtensionsHelp,
-     SetExtensions},
+     SetExtensions, Configured::List},
     {"--select", "RULES", "",
      "report only the findings of these rules (ids, comma-separated);\n"
      "unclosed-comment and unclosed-pragma are always reported",
      nullptr,
      [](std::string_view value, LintArguments& args) {
        return MarkRules("--select", value, args.select);
-     }},
+     },
+     Configured::List},
     {"--ignore", "RULES", "", "make no findings of these rules", nullptr,
      [](std::string_view value, LintArguments& args) {
        return MarkRules("--ignore", value, args.ignore);
-     }},
+     },
+     Configured::List},
     {"--list-rules", "", "", "every rule id with its summary, in the words of --format, and exit",
      nullptr, SetFlag<&LintArguments::listRules>},
     {"--baseline", "FILE", "",
      "leave out the findings FILE holds (known) and report the new ones;\n"
      "its entries of files read but not met are counted and named as fixed",
-     nullptr, SetText<&LintArguments::baseline>},
+     nullptr, SetText<&LintArguments::baseline>, Configured::Path},
     {"--write-baseline", "FILE", "",
      "write the run's findings to FILE, to commit; they are known for\n"
      "this run; with --baseline, only the known ones still met (it shrinks);\n"
      "the entries of files the run did not read are kept",
      nullptr, SetText<&LintArguments::writeBaseline>},
+    // Read before the others, by ReadConfiguration.
+    {"--config", "FILE", "",
+     "read the settings from FILE, not from plchook-lint.toml of the current\n"
+     "folder or the nearest folder above it",
+     nullptr, [](std::string_view, LintArguments&) { return std::string(); }},
+    {"--no-config", "", "", "read no plchook-lint.toml", nullptr,
+     [](std::string_view, LintArguments&) { return std::string(); }},
 };
 
 constexpr LintOption kCodePageOption{"--codepage",
@@ -163,7 +173,8 @@ constexpr LintOption kCodePageOption{"--codepage",
                                        }
                                        args.codePageNumber = value == "932" ? 932u : 1252u;
                                        return std::string();
-                                     }};
+                                     },
+                                     Configured::Text};
 
 constexpr LintOption kJobsOption{
     "--jobs",

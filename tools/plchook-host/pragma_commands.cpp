@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "configuration.h"
 #include "lint.h"
 #include "lint_run.h"
 #include "plchook.h"
@@ -99,6 +100,14 @@ int RunCheckPragma(Invocation& call) {
 
 int RunLint(Invocation& call) {
   lint::LintArguments args;
+  plchook::windows_files::WindowsFiles files;
+  // The repository's settings first: the command line overrides them.
+  if (const std::string wrong =
+          lint::ReadConfiguration(call.args, lint::LintOptions(), files, args);
+      !wrong.empty()) {
+    Complain(wrong);
+    return kExitError;
+  }
   const std::string wrong = lint::ParseLintArguments(call.args, lint::LintOptions(), args);
   if (!wrong.empty()) Usage(call, wrong);
   lint::LintContext context{HookCheck(call.dll), AnsiToUtf8, AnsiScanOptions()};
@@ -117,7 +126,6 @@ int RunLint(Invocation& call) {
   }
   lint::ReportOut report([&](std::string_view piece) { return file.Write(piece); });
   const std::unique_ptr<lint::ReportWriter> writer = args.format.make(report, context.toUtf8, tool);
-  plchook::windows_files::WindowsFiles files;
   const lint::LintTotals totals = lint::LintPaths(args, context, files, *writer, Complain);
   if (totals.refused) return kExitError;
   writer->Finish(totals);

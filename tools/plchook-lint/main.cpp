@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codepage.h"
+#include "configuration.h"
 #include "lint.h"
 #include "lint_options.h"
 #include "lint_run.h"
@@ -85,6 +86,12 @@ int Main(const std::vector<std::string>& args) {
   }
   lint::LintArguments parsed;
   parsed.jobs = std::max(1u, std::thread::hardware_concurrency());
+  // The repository's settings first: the command line overrides them.
+  if (const std::string wrong = lint::ReadConfiguration(args, Options(), Files(), parsed);
+      !wrong.empty()) {
+    Complain(wrong);
+    return kExitErrors;
+  }
   const std::string wrong = lint::ParseLintArguments(args, Options(), parsed);
   if (!wrong.empty()) return UsageError(wrong);
   const codepages::CodePage& codePage = *codepages::Find(parsed.codePageNumber);
