@@ -18,6 +18,7 @@ plchook_needs("${LINT}" "build the lint preset first")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/plc")
 file(COPY_FILE "${SOURCE}/examples/parameters.st" "${WORK}/plc/parameters.st")
+file(COPY_FILE "${SOURCE}/examples/ci/plchook-lint.toml" "${WORK}/plchook-lint.toml")
 
 read_yaml("${WORKFLOW}" pipeline)
 set(job plchook-lint)
