@@ -8,6 +8,7 @@
 #include "lint.h"
 #include "options.h"
 #include "pragma/rules.h"
+#include "report_escapes.h"
 
 namespace plchook::lint {
 namespace {
@@ -64,6 +65,13 @@ std::string SetFormat(std::string_view value, LintArguments& args) {
   return {};
 }
 
+std::string AddReport(std::string_view value, LintArguments& args) {
+  ReportRequest request;
+  if (std::string wrong = ParseReportRequest(value, request); !wrong.empty()) return wrong;
+  args.reports.push_back(std::move(request));
+  return {};
+}
+
 // The extensions of a comma-separated list, each without a leading dot; empty items are dropped.
 std::vector<std::string> SplitExtensions(std::string_view list) {
   std::vector<std::string> items;
@@ -106,6 +114,10 @@ constexpr LintOption kLintOptions[] = {
     {"--format", "FORMAT", "", "", FormatHelp, SetFormat},
     {"--output", "FILE", "", "write the report to FILE instead of standard output", nullptr,
      SetText<&LintArguments::output>},
+    {"--report", "FORMAT=FILE", "",
+     "also write a FORMAT report to FILE (- for standard output), byte for\n"
+     "byte what --format FORMAT --output FILE writes; again for more",
+     nullptr, AddReport},
     {"--nested-comments", "", "--no-nested-comments",
      "block comments nest, each kind within itself", nullptr,
      [](std::string_view, LintArguments& args) {
@@ -227,7 +239,9 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
       return wrong;
     }
   }
-  for (const auto& [name, value] : given.values) {
+  // In the command line's order: of an option given twice the last counts, and one that adds
+  // (--report) adds each.
+  for (const auto& [name, value] : given.valuesInOrder) {
     if (std::string wrong = FindLintOption(options, name)->set(value, parsed); !wrong.empty()) {
       return wrong;
     }
@@ -239,6 +253,16 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
 }
 
 std::string FinishLintArguments(LintArguments& args) {
+  // Two reports in one file would be written over each other.
+  std::vector<std::string> files{args.output.empty() ? "-" : args.output};
+  for (const ReportRequest& report : args.reports) {
+    if (std::find(files.begin(), files.end(), report.file) != files.end()) {
+      return report.file == "-" ? "--report: two reports on standard output; give --output a file"
+                                : "--report: two reports to " + DisplayName(report.file) +
+                                      "; give each a file of its own";
+    }
+    files.push_back(report.file);
+  }
   for (std::size_t rule = 0; rule < args.ignore.size(); ++rule) {
     if (args.ignore[rule] && StopsTheCheck(rule)) {
       return "--ignore: '" + std::string(Rules()[rule].id) +

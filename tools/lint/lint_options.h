@@ -13,7 +13,8 @@ namespace plchook::lint {
 // The lint command's arguments, the same in every program that offers it.
 struct LintArguments {
   ReportFormat format = DefaultFormat();
-  std::string output;  // empty: standard output
+  std::string output;                  // empty: standard output
+  std::vector<ReportRequest> reports;  // --report, each besides the one of --format and --output
   bool nestedComments = false;
   // --nested-comments or --no-nested-comments was given: an export's header does not decide.
   bool nestingGiven = false;
