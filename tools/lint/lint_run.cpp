@@ -8,6 +8,7 @@
 #include "lint_document.h"
 #include "lint_threads.h"
 #include "pragma/rules.h"
+#include "report_set.h"
 #include "walk.h"
 
 namespace plchook::lint {
@@ -101,15 +102,24 @@ class LintRun {
     totals_.refused = true;
   }
 
+  // Whether a report (--output's or one of --report) would overwrite a source.
   bool OutputIsASource() {
-    const std::string output = args_.output.empty() ? "" : files_.Identity(args_.output);
-    if (output.empty()) return false;
-    for (const SourceEntry& entry : entries_) {
-      if (entry.error.empty() && entry.path != "-" && files_.Identity(entry.path) == output) {
-        Refuse(entry.path, "the report " + DisplayName(args_.output) +
-                               " would overwrite the source " + DisplayName(entry.path) +
-                               ": give --output another file");
-        return true;
+    std::vector<std::string> outputs;
+    if (!args_.output.empty()) outputs.push_back(args_.output);
+    for (const ReportRequest& report : args_.reports) {
+      if (report.file != "-") outputs.push_back(report.file);
+    }
+    for (const std::string& file : outputs) {
+      const std::string output = files_.Identity(file);
+      if (output.empty()) continue;
+      for (const SourceEntry& entry : entries_) {
+        if (entry.error.empty() && entry.path != "-" && files_.Identity(entry.path) == output) {
+          Refuse(entry.path, "the report " + DisplayName(file) + " would overwrite the source " +
+                                 DisplayName(entry.path) + ": give " +
+                                 (file == args_.output ? "--output" : "--report") +
+                                 " another file");
+          return true;
+        }
       }
     }
     return false;
@@ -241,8 +251,8 @@ class Collector final : public ReportWriter {
 
 LintTotals LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                      ReportWriter& report, void (*complain)(const std::string& reason)) {
-  return LintRun(args, args.format.records, args.format.fingerprints, context, files, report,
-                 complain)
+  return LintRun(args, ReportsShowRecords(args), ReportsShowFingerprints(args), context, files,
+                 report, complain)
       .Run();
 }
 
