@@ -87,9 +87,9 @@ void CheckMemory(const ChildContext& context, Report& report) {
                                      std::make_pair(&MemoryUse::committed, "committed memory")}) {
       if (steady(part)) {
         const long long grown = end.*part - start.*part;
-        report.Fail(std::string(hook.function) + " grows the " + what + " at every call: " +
-                    Kib(grown / (2 * kCallsPerHalf)) + " a call, " + Kib(grown) + " after " +
-                    std::to_string(2 * kCallsPerHalf) + " calls");
+        report.Fail(std::string(hook.function) + " grows the " + what +
+                    " at every call: " + Kib(grown / (2 * kCallsPerHalf)) + " a call, " +
+                    Kib(grown) + " after " + std::to_string(2 * kCallsPerHalf) + " calls");
         break;
       }
     }
