@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "lint.h"
 #include "lint_run.h"
+#include "message_line.h"
 #include "plchook.h"
 #include "report_writers.h"
 #include "text.h"
@@ -29,10 +30,12 @@ lint::PragmaCheck HookCheck(HookDll& dll) {
   };
 }
 
-void Complain(const std::string& text) { PrintError("plchook-host: %s\n", text.c_str()); }
+void Complain(const std::string& text) {
+  PrintError("plchook-host: %s\n", lint::MessageLine(text).c_str());
+}
 
-// The report as it is made: to standard output, or to the file, made with its first piece (after
-// the walk has listed the sources, so it is never one of them).
+// The report as it is made: to standard output, or to the file, which it replaces whole once
+// complete (made after the walk has listed the sources, so it is never one of them).
 class ReportFile {
  public:
   explicit ReportFile(const std::string& output) : output_(output) {}
@@ -41,35 +44,24 @@ class ReportFile {
       plchook_host::Write(stdout, piece);
       return true;
     }
-    if (!file_) {
-      file_.reset(::CreateFileW(Utf8ToWide(output_).c_str(), GENERIC_WRITE, 0, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (!file_) return Failed();
-    }
-    DWORD written = 0;
-    if (!::WriteFile(file_.get(), piece.data(), static_cast<DWORD>(piece.size()), &written,
-                     nullptr) ||
-        written != piece.size()) {
-      return Failed();
-    }
-    return true;
+    if (!file_) file_ = std::make_unique<plchook::windows_files::ReplacingFile>(output_);
+    return file_->Write(piece, reason_);
   }
   // An empty report still makes its file.
   void Close(bool written) {
-    if (written && !output_.empty() && !file_) written = Write({});
+    if (written && !output_.empty()) {
+      if (!file_) file_ = std::make_unique<plchook::windows_files::ReplacingFile>(output_);
+      written = file_->Commit(reason_);
+    }
     if (!written) {
-      throw Error("cannot write " + lint::DisplayName(output_) + ": " + ErrorText(error_));
+      throw Error("cannot write the report " + lint::DisplayName(output_) + ": " + reason_);
     }
   }
 
  private:
-  bool Failed() {
-    error_ = ::GetLastError();
-    return false;
-  }
   std::string output_;
-  plchook::FileHandle file_;
-  DWORD error_ = 0;
+  std::unique_ptr<plchook::windows_files::ReplacingFile> file_;
+  std::string reason_;
 };
 
 }  // namespace
@@ -100,7 +92,7 @@ int RunCheckPragma(Invocation& call) {
 int RunLint(Invocation& call) {
   lint::LintArguments args;
   const std::string wrong = lint::ParseLintArguments(call.args, lint::LintOptions(), args);
-  if (!wrong.empty()) Usage(call, wrong);
+  if (!wrong.empty()) Usage(call, lint::MessageLine(wrong));
   lint::LintContext context{HookCheck(call.dll), AnsiToUtf8, AnsiScanOptions()};
   context.scan.nestedComments = args.nestedComments;
   args.codePage = AnsiCodePage();
@@ -110,14 +102,20 @@ int RunLint(Invocation& call) {
   const std::string dll = call.dll.LoadedPath();
   const lint::ToolInfo tool{"plchook-host", ToolVersion(), dll.substr(dll.find_last_of("\\/") + 1),
                             call.dll.Version()};
+  plchook::windows_files::WindowsFiles files;
   ReportFile file(args.output);
   if (args.listRules) {
-    file.Close(file.Write(args.format.rules(tool)));
+    if (args.output.empty()) {
+      plchook_host::Write(stdout, args.format.rules(tool));
+    } else if (const std::string refused =
+                   lint::WriteRuleList(args, args.format.rules(tool), files);
+               !refused.empty()) {
+      throw Error(refused);
+    }
     return kExitOk;
   }
   lint::ReportOut report([&](std::string_view piece) { return file.Write(piece); });
   const std::unique_ptr<lint::ReportWriter> writer = args.format.make(report, context.toUtf8, tool);
-  plchook::windows_files::WindowsFiles files;
   const lint::LintTotals totals = lint::LintPaths(args, context, files, *writer, Complain);
   if (totals.refused) return kExitError;
   writer->Finish(totals);
