@@ -13,7 +13,7 @@ ctest --preset native -j 4
 # Again with the plain loops alone, which the vector code covers over in the build above.
 ctest --preset native-nosimd -j 4
 # Each routine change as docs/developers.md's recipes write it, made in a scratch copy and tested.
-scripts/try-recipe.py --native
+scripts/try-recipe.py --ci
 # The MSVC-mode DLL's export table against the MinGW DLL's.
 ctest --preset msvc-check
 

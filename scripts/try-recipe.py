@@ -10,9 +10,8 @@ tree is never written.
 
   scripts/try-recipe.py                   every recipe, each build it concerns
   scripts/try-recipe.py lint-rule format  those recipes
-  scripts/try-recipe.py --native          what CI runs: the native builds, and the Windows build
-                                          only where a recipe has no native one (the DLL of a
-                                          fixed-answer hook)
+  scripts/try-recipe.py --ci              what CI runs: the builds marked so (the native ones,
+                                          and of a fixed-answer hook the DLL and plchook-host)
   scripts/try-recipe.py --list            the recipes
 
 A change of a recipe's section, or of the code a recipe's step names, belongs with a change here
@@ -120,6 +119,17 @@ def lint_rule(edit):
                  "`init-value-outside-range`, `recipe-probe`;")
 
 
+# A new hook with a fixed answer.
+def fixed_hook(edit):
+    edit.macro_row("include/plchook.h", "PLCHOOK_FIXED_HOOK_ROWS",
+                   '  F(X, HDllRecipeProbe, "HDllRecipeProbe", 0, (void))')
+    edit.insert("src/hooks/plchook.def", r"^EXPORTS$", "    HDllRecipeProbe")
+    edit.replace("tests/windows/CMakeLists.txt", "set(PLCHOOK_PLAIN_HOOKS\n",
+                 "set(PLCHOOK_PLAIN_HOOKS\n  HDllRecipeProbe\n")
+    edit.replace("docs/developers.md", "`HDllConfigureMemory` | `src/hooks/fixed_answers.cpp` |",
+                 "`HDllConfigureMemory`, `HDllRecipeProbe` | `src/hooks/fixed_answers.cpp` |")
+
+
 RECIPES = [
     {
         "name": "lint-rule",
@@ -127,8 +137,18 @@ RECIPES = [
         "change": lint_rule,
         "builds": [
             ("native", ["pragma_checker_test", "lint_test", "plchook-lint", "lint_report_sample"],
-             r"^(pragma_checker_test|lint_test|lint_sarif_valid|lint_sarif_rules_valid)$"),
-            ("win32", ["plchook", "check_pragma_test"], r"^check_pragma_test$"),
+             r"^(pragma_checker_test|lint_test|lint_sarif_valid|lint_sarif_rules_valid)$", True),
+            ("win32", ["plchook", "check_pragma_test"], r"^check_pragma_test$", False),
+        ],
+    },
+    {
+        "name": "fixed-hook",
+        "title": "A hook with a fixed answer",
+        "change": fixed_hook,
+        "builds": [
+            ("win32", ["plchook", "plchook-host"], r"^(dll_boundary|host_exports|host_fixed)$",
+             True),
+            ("win32", ["all"], r"^(conform_|release_package$)", False),
         ],
     },
 ]
@@ -156,7 +176,7 @@ def copy_tree(destination):
         shutil.copy2(source, target, follow_symlinks=False)
 
 
-def try_recipe(recipe, work, presets, werror):
+def try_recipe(recipe, work, ci, werror):
     """None when the change builds and its tests pass, else what failed, in one line."""
     folder = os.path.join(work, recipe["name"])
     tree = os.path.join(folder, "tree")
@@ -175,8 +195,8 @@ def try_recipe(recipe, work, presets, werror):
                                  "@microsoft", "sarif-multitool-linux", "Sarif.Multitool")
         env = dict(os.environ)
         env.pop("PLCHOOK_TESTS_NEED_ALL", None)  # the other presets are not built in the copy
-        for preset, targets, tests in recipe["builds"]:
-            if preset not in presets:
+        for preset, targets, tests, in_ci in recipe["builds"]:
+            if ci and not in_ci:
                 continue
             configure = ["cmake", "--preset", preset, f"-DPLCHOOK_WERROR={werror}",
                          f"-DPLCHOOK_SARIF_VALIDATOR={validator}"]
@@ -197,14 +217,13 @@ def try_recipe(recipe, work, presets, werror):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("recipes", nargs="*", help="names (default: all)")
-    parser.add_argument("--native", action="store_true",
-                        help="the native builds, and Windows ones only where no native one is")
+    parser.add_argument("--ci", action="store_true", help="only the builds CI runs")
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--work", default=os.path.join(ROOT, "build", "recipes"))
     args = parser.parse_args()
     if args.list:
         for recipe in RECIPES:
-            presets = ", ".join(b[0] for b in recipe["builds"])
+            presets = ", ".join(b[0] + (" (CI)" if b[3] else "") for b in recipe["builds"])
             print(f"{recipe['name']}: '{recipe['title']}' ({presets})")
         return 0
     known = {r["name"]: r for r in RECIPES}
@@ -215,11 +234,9 @@ def main():
     werror = os.environ.get("PLCHOOK_WERROR", "OFF")
     failed = 0
     for recipe in chosen:
-        presets = {b[0] for b in recipe["builds"]}
-        if args.native and "native" in presets:
-            presets = {"native"}
+        presets = {b[0] for b in recipe["builds"] if b[3] or not args.ci}
         started = time.monotonic()
-        error = try_recipe(recipe, os.path.abspath(args.work), presets, werror)
+        error = try_recipe(recipe, os.path.abspath(args.work), args.ci, werror)
         took = f"{time.monotonic() - started:.0f} s"
         if error:
             failed += 1

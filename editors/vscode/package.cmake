@@ -12,7 +12,8 @@ file(READ "${SOURCE}/editors/vscode/package.json" manifest)
 string(JSON manifest SET "${manifest}" version "\"${VERSION}\"")
 file(WRITE "${STAGE}/package.json" "${manifest}")
 file(COPY "${SOURCE}/LICENSE" DESTINATION "${STAGE}")
-file(COPY "${SOURCE}/docs/lint.md" "${SOURCE}/docs/pragma.md" DESTINATION "${STAGE}/docs")
+file(COPY "${SOURCE}/docs/lint.md" "${SOURCE}/docs/pragma.md" "${SOURCE}/docs/editors.md"
+     DESTINATION "${STAGE}/docs")
 file(COPY "${PROGRAM}" DESTINATION "${STAGE}/bin")
 # What the client needs at run time, as npm resolved it (read from the tree, offline).
 execute_process(COMMAND "${NPM}" ls --omit=dev --all --parseable WORKING_DIRECTORY "${TREE}"

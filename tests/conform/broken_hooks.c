@@ -47,6 +47,20 @@ BOOL WINAPI BrokenHooksEntry(HINSTANCE instance, DWORD reason, LPVOID reserved) 
 #ifdef CONFORM_FAULT_DLLMAIN_FALSE
   if (reason == DLL_PROCESS_ATTACH) return FALSE;
 #endif
+#ifdef CONFORM_FAULT_DLLMAIN_BLOCKS
+  /* A message box nobody will answer: the load never ends. */
+  if (reason == DLL_PROCESS_ATTACH)
+    MessageBoxA(NULL, "broken_hooks loading", "broken_hooks", MB_OK);
+#endif
+#ifdef CONFORM_FAULT_DLLMAIN_RAISES
+  if (reason == DLL_PROCESS_ATTACH) RaiseException(0xE0000001, 0, 0, NULL);
+#endif
+#ifdef CONFORM_FAULT_DLLMAIN_NULL_WRITE
+  if (reason == DLL_PROCESS_ATTACH) *(volatile int*)0 = 1;
+#endif
+#ifdef CONFORM_FAULT_DLLMAIN_EXIT
+  if (reason == DLL_PROCESS_ATTACH) ExitProcess(3);
+#endif
 #ifdef CONFORM_FAULT_SLOW_DLLMAIN
   /* Three seconds by the clock, whatever the machine's speed. */
   if (reason == DLL_PROCESS_ATTACH) Sleep(3000);
@@ -153,6 +167,15 @@ int32_t PROJECT_OPEN_CALL HDllProjectOpen(intptr_t a1, const char* path) {
                                 FILE_ATTRIBUTE_NORMAL, NULL);
       if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     }
+  }
+#endif
+#ifdef CONFORM_FAULT_PRINTS
+  {
+    /* On both streams, at every call, as a debug build's trace might. */
+    static const char kLine[] = "broken_hooks: project opened\r\n";
+    DWORD written;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), kLine, sizeof kLine - 1, &written, NULL);
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), kLine, sizeof kLine - 1, &written, NULL);
   }
 #endif
   projectPath[0] = '\0';

@@ -10,4 +10,12 @@ BOOL WINAPI ConformHelperEntry(HINSTANCE instance, DWORD reason, LPVOID reserved
   return TRUE;
 }
 
+#ifdef CONFORM_HELPER_NEEDS_INNER
+/* A library of the helper's own: the hook DLL's dependency's dependency. */
+__declspec(dllimport) int32_t __cdecl ConformInnerAnswer(void);
+__declspec(dllexport) int32_t __cdecl ConformHelperAnswer(void) { return ConformInnerAnswer(); }
+#elif defined(CONFORM_HELPER_INNER)
+__declspec(dllexport) int32_t __cdecl ConformInnerAnswer(void) { return 0; }
+#else
 __declspec(dllexport) int32_t __cdecl ConformHelperAnswer(void) { return 0; }
+#endif

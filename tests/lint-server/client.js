@@ -11,6 +11,14 @@ const {
 
 const server = process.env.PLCHOOK_LINT;
 if (!server) throw new Error('PLCHOOK_LINT names no plchook-lint to test');
+// What runs it, when it is a Windows program: Wine's runner and its arguments, '|'-separated.
+const runner = process.env.PLCHOOK_LINT_RUNNER ? process.env.PLCHOOK_LINT_RUNNER.split('|') : [];
+
+// The command line of plchook-lint with `args`, as [program, args].
+function lintCommand(args) {
+  const whole = [...runner, server, ...args];
+  return [whole[0], whole.slice(1)];
+}
 
 // What VS Code 1.8x's client says of itself, as far as this server reads it.
 function vscodeCapabilities(encodings = ['utf-16']) {
@@ -45,7 +53,7 @@ function vscodeCapabilities(encodings = ['utf-16']) {
 // The server started, its streams through the library. `diagnostics(uri)` waits for the next
 // diagnostics pushed for that URI string.
 function start() {
-  const child = spawn(server, ['server'], { stdio: ['pipe', 'pipe', 'pipe'] });
+  const child = spawn(...lintCommand(['server']), { stdio: ['pipe', 'pipe', 'pipe'] });
   let stderr = '';
   child.stderr.on('data', (d) => (stderr += d));
   const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
@@ -99,7 +107,7 @@ function start() {
 
 // The server with raw bytes in and the library reading what comes out.
 function startRaw() {
-  const child = spawn(server, ['server'], { stdio: ['pipe', 'pipe', 'pipe'] });
+  const child = spawn(...lintCommand(['server']), { stdio: ['pipe', 'pipe', 'pipe'] });
   let stderr = '';
   child.stderr.on('data', (d) => (stderr += d));
   const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
@@ -125,4 +133,4 @@ function frame(message) {
   return Buffer.concat([Buffer.from(`Content-Length: ${body.length}\r\n\r\n`, 'ascii'), body]);
 }
 
-module.exports = { start, startRaw, frame, vscodeCapabilities };
+module.exports = { start, startRaw, frame, vscodeCapabilities, lintCommand };

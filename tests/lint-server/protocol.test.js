@@ -5,7 +5,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { start, startRaw, frame, vscodeCapabilities } = require('./client.js');
+const { start, startRaw, frame, vscodeCapabilities, lintCommand } = require('./client.js');
 
 const WINDOWS_URI = 'file:///c%3A/Users/plc/Projekt%20A/motor.st';
 
@@ -277,7 +277,7 @@ test('the baseline the command line wrote keeps its findings out', async () => {
     const file = path.join(folder, 'src', 'motor.st');
     fs.writeFileSync(file, 'a : INT; {MIN=5 MAX=1}\r\n', 'latin1');
     try {
-      execFileSync(process.env.PLCHOOK_LINT, ['--write-baseline', 'lint-baseline.json', 'src'], { cwd: folder });
+      execFileSync(...lintCommand(['--write-baseline', 'lint-baseline.json', 'src']), { cwd: folder });
     } catch (e) {
       assert.equal(e.status, 0, String(e.stderr));
     }

@@ -84,8 +84,8 @@ TEST(Lint, SourceWithNulIsNotChecked) {
   EXPECT_TRUE(result.findings.empty());
   ASSERT_EQ(result.errors.size(), 1u);
   EXPECT_EQ(result.errors[0].reason,
-            "cannot check wide.st: a NUL byte on line 1 (UTF-16 or binary?); sources are text "
-            "in the ANSI code page");
+            "cannot check wide.st: a NUL byte on line 1 (UTF-16 without a BOM, or binary?); "
+            "sources are text");
   EXPECT_EQ(lint::ExitStatus(result), 2);
 }
 

@@ -85,11 +85,11 @@ class MemoryFiles final : public SourceFiles {
 
   // As the real path of its folder gives it.
   std::string Absolute(const std::string& path) override {
-    const std::string real = Real(path);
     const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t realSlash = real.find_last_of('/');
-    return "/" + (realSlash == std::string::npos ? "" : real.substr(0, realSlash + 1)) + name;
+    const std::string real = Real(slash == 0 ? "/" : folder);
+    return "/" + real + (real.empty() ? "" : "/") + name;
   }
 
  private:

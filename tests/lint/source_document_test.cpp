@@ -214,6 +214,10 @@ TEST(SourceDocument, ContainersReadTheirIecText) {
        "c.TcPOU",
        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a><ST>\xFC{value=x}</ST></a>",
        {"1:52:52 value-syntax"}},
+      {"a character reference in it, held or not",
+       "c.TcPOU",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a><ST>&#252;&#937;{value=x}</ST></a>",
+       {"1:57:57 unheld-character", "1:63:63 value-syntax"}},
   };
   for (const Case& c : cases) {
     const Linted linted = Lint(c.name, c.bytes);

@@ -13,9 +13,13 @@ namespace plchook::conform {
 // current directory) and the seed of every random choice.
 struct ChildContext {
   std::string dll;
+  std::string dllFolder;  // where the DLL under test lies, UTF-8, as the runner was given it
   uint32_t seed = 0;
   unsigned long timeoutMs = 60000;  // the runner's limit on the time between two steps
 };
+
+// The DLL under test as the runner was given it: its folder and name, UTF-8.
+std::string GivenPath(const ChildContext& context);
 
 // Tells the runner that the check is moving on: its time limit bounds the time between two of
 // these, not the check's whole run. Cheap enough for every hook call.

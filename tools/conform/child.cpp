@@ -8,6 +8,9 @@
 
 #include "check.h"
 #include "conform.h"
+#include "image/load_failure.h"
+#include "image/pe_file.h"
+#include "shared/shown_text.h"
 #include "support/progress_count.h"
 #include "text.h"
 #include "win32_handles.h"
@@ -58,20 +61,64 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
-// The runner's first child: can the DLL be loaded at all, from the child's folder? One whose
-// DllMain refuses is a DLL at fault, not a usage error: the load check reports it. Kept loaded to
-// the child's end, so that what it leaves running is the load check's to find.
+// The first exception raised on the loading thread while DllMain runs, 0 when none was.
+DWORD gLoadingThread = 0;
+volatile unsigned long gLoadException = 0;
+const void* volatile gLoadExceptionAt = nullptr;
+
+// Sees every exception first and lets it go on: a loader that catches one in DllMain answers
+// with an error number alone.
+LONG CALLBACK OnLoadException(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD* record = info->ExceptionRecord;
+  // Informational codes (debug output, thread names) are no fault.
+  if (::GetCurrentThreadId() == gLoadingThread && gLoadException == 0 &&
+      record->ExceptionCode >= 0x80000000u) {
+    gLoadException = record->ExceptionCode;
+    gLoadExceptionAt = record->ExceptionAddress;
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// The runner's first child: can the DLL be loaded at all, from the child's folder? Its file is
+// read first: a program loads as a DLL, and is none. One whose DllMain refuses is a DLL at fault,
+// not a usage error: the load check reports it. Kept loaded to the child's end, so that what it
+// leaves running is the load check's to find. A failure says why in words, naming the path given.
 void CheckProbe(const ChildContext& context, Report& report) {
-  const HMODULE module = ::LoadLibraryW(plchook_host::Utf8ToWide(context.dll).c_str());
+  const std::wstring copy = plchook_host::Utf8ToWide(context.dll);
+  const std::string given = GivenPath(context);
+  const PeFile image(copy);
+  if (!image.problem().empty()) {
+    report.Fail("cannot load " + given + ": " + image.problem());
+    return;
+  }
+  report.Step("loading the DLL (DllMain runs)");
+  gLoadingThread = ::GetCurrentThreadId();
+  void* const watch = ::AddVectoredExceptionHandler(1, OnLoadException);
+  const HMODULE module = ::LoadLibraryW(copy.c_str());
   const DWORD error = ::GetLastError();
-  if (module == nullptr && error != ERROR_DLL_INIT_FAILED) {
-    report.Fail("cannot load " + context.dll + " (error " + std::to_string(error) + ")");
+  if (watch != nullptr) ::RemoveVectoredExceptionHandler(watch);
+  if (module != nullptr) return;
+  if (gLoadException != 0) {
+    char at[32];
+    std::snprintf(at, sizeof at, "%p", gLoadExceptionAt);
+    report.Fail("cannot load " + given + ": DllMain raised an exception, " +
+                ExceptionName(gLoadException) + " (" + Hex(gLoadException) + " at " + at + ")");
+  } else if (error != ERROR_DLL_INIT_FAILED) {
+    const std::wstring folder = plchook_host::Utf8ToWide(context.dllFolder);
+    report.Fail("cannot load " + given + ": " +
+                LoadFailure(copy, error, DependencyFolders(folder)));
   }
 }
 
 }  // namespace
 
 void Progress() { gProgress.Step(); }
+
+std::string GivenPath(const ChildContext& context) {
+  if (context.dllFolder.empty()) return context.dll;
+  const char last = context.dllFolder.back();
+  return context.dllFolder + (last == '\\' || last == '/' ? "" : "\\") + context.dll;
+}
 
 void Report::Append(const std::string& line) { AppendLine(plchook_host::Utf8ToWide(path_), line); }
 
@@ -120,6 +167,7 @@ int RunChild(const ChildOptions& options) {
   Report report(options.result);
   ChildContext context;
   context.dll = options.dll;
+  context.dllFolder = options.dllFolder;
   context.seed = options.seed;
   context.timeoutMs = options.timeoutMs;
   try {

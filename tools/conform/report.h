@@ -17,6 +17,11 @@ struct Outcome {
   std::vector<std::string> notes;
   double seconds = 0;
   bool timedOut = false;
+  // How the child ended when it wrote no verdict: its crash ("access violation (C0000005 at
+  // 0x...)"), else its exit code.
+  std::string crash;
+  unsigned long exitCode = 0;
+  bool verdict = false;  // the child wrote one
 };
 
 struct Tally {

@@ -13,6 +13,7 @@
 #include "check.h"
 #include "conform.h"
 #include "report.h"
+#include "shared/shown_text.h"
 #include "support/progress_count.h"
 #include "support/win32_files.h"
 #include "text.h"
@@ -159,6 +160,49 @@ class ChildTemp {
   std::vector<std::wstring> saved_;
 };
 
+// The child's standard output and error, and its input: a file of its own in the child's folder,
+// and the null device, inherited by the child alone. What the DLL prints then never mixes into
+// conform's report, and a DLL that reads its input does not wait for conform's.
+class ChildStreams {
+ public:
+  explicit ChildStreams(const std::wstring& folder) : path_(folder + L"\\conform-output.txt") {
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    output_.reset(::CreateFileW(path_.c_str(), FILE_APPEND_DATA,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    input_.reset(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                               OPEN_EXISTING, 0, nullptr));
+    if (!output_ || !input_) {
+      throw Error("cannot make the streams of a check (error " + std::to_string(::GetLastError()) +
+                  ")");
+    }
+  }
+  // The child's STARTUPINFO takes them.
+  void Give(STARTUPINFOW& startup) const {
+    startup.dwFlags |= STARTF_USESTDHANDLES;
+    startup.hStdInput = input_.get();
+    startup.hStdOutput = output_.get();
+    startup.hStdError = output_.get();
+  }
+  // Once the child holds its own.
+  void Close() {
+    output_.reset();
+    input_.reset();
+  }
+  // A note of what the child printed, shortened; empty when it printed nothing.
+  std::string PrintedNote() const {
+    constexpr std::size_t kShown = 100;
+    const std::string printed = plchook::ReadWholeFile(path_);
+    if (printed.empty()) return "";
+    return "printed " + std::to_string(printed.size()) +
+           " byte(s) on its standard output or error: " + Printable(printed, kShown);
+  }
+
+ private:
+  std::wstring path_;
+  plchook::FileHandle output_, input_;
+};
+
 std::vector<std::string> ReadLines(const std::wstring& path) {
   std::vector<std::string> lines;
   const std::string content = plchook::ReadWholeFile(path);
@@ -170,25 +214,6 @@ std::vector<std::string> ReadLines(const std::wstring& path) {
     start = end + 1;
   }
   return lines;
-}
-
-std::string ExceptionName(unsigned long code) {
-  switch (code) {
-    case 0xC0000005:
-      return "access violation";
-    case 0xC00000FD:
-      return "stack overflow";
-    case 0xC000001D:
-      return "illegal instruction";
-    case 0xC0000094:
-      return "integer division by zero";
-    case 0xC0000409:
-      return "stack buffer overrun";
-    case 0x80000003:
-      return "breakpoint";
-    default:
-      return "exception";
-  }
 }
 
 // The child's command line: the check, the DLL's copy and where it came from, the seed, the result
@@ -224,6 +249,7 @@ ChildLines ReadChildLines(const std::wstring& result, Outcome& outcome) {
     if (key == "cause") read.cause = rest;
     if (key == "pass" || key == "fail" || key == "skip") {
       outcome.status = key;
+      outcome.verdict = true;
       read.verdict = rest;
     }
   }
@@ -239,6 +265,7 @@ std::string Code(const char* format, DWORD code) {
 // The verdict from how the child ended and what it wrote.
 void Judge(const RunOptions& options, const ChildLines& lines, DWORD exitCode, Outcome& outcome) {
   const std::string during = lines.step.empty() ? "" : " during: " + lines.step;
+  outcome.exitCode = exitCode;
   if (outcome.timedOut) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", outcome.seconds);
@@ -250,13 +277,14 @@ void Judge(const RunOptions& options, const ChildLines& lines, DWORD exitCode, O
     outcome.status = "fail";
     const std::string crash = ExceptionName(code) + " (" + lines.crash.substr(0, 8) + " at " +
                               lines.crash.substr(lines.crash.find(' ') + 1) + ")";
+    outcome.crash = crash;
     outcome.reason =
         (lines.cause.empty() ? "crashed: " + crash : lines.cause + "; " + crash) + during;
   } else if (outcome.status.empty() && exitCode >= 0xC0000000u) {
     // Ended by an exception the filter could not report, such as a stack overflow.
     outcome.status = "fail";
-    outcome.reason =
-        "crashed: " + ExceptionName(exitCode) + " (" + Code("%08lX", exitCode) + ")" + during;
+    outcome.crash = ExceptionName(exitCode) + " (" + Code("%08lX", exitCode) + ")";
+    outcome.reason = "crashed: " + outcome.crash + during;
   } else if (outcome.status.empty()) {
     outcome.status = "fail";
     outcome.reason =
@@ -288,12 +316,15 @@ Outcome RunChildProcess(const CheckInfo& check, const RunOptions& options) {
   PROCESS_INFORMATION started = {};
   const std::wstring program = folder.path() + L"\\plchook-host.exe";
   ChildTemp temp(folder.path());
+  ChildStreams streams(folder.path());
+  streams.Give(startup);
   const DWORD begin = ::GetTickCount();
-  if (!::CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+  if (!::CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
                         folder.path().c_str(), &startup, &started)) {
     throw Error("cannot start " + WideToUtf8(program) + " (error " +
                 std::to_string(::GetLastError()) + ")");
   }
+  streams.Close();
   temp.PutBack();
   const plchook::Process child(started);
   outcome.timedOut = plchook::WatchProgress(child.process(), progress, options.timeoutMs,
@@ -305,7 +336,26 @@ Outcome RunChildProcess(const CheckInfo& check, const RunOptions& options) {
   // Outside what a hook may write, yet no harm to the host: worth telling, not failing.
   const std::string left = temp.LeftBehind();
   if (!left.empty()) outcome.notes.push_back(left);
+  const std::string printed = streams.PrintedNote();
+  if (!printed.empty()) outcome.notes.push_back(printed);
   return outcome;
+}
+
+// Why the probe could not load the DLL, in words, naming the path given; empty when it could, or
+// when its DllMain refused, which the load check reports itself. A DllMain that blocks, crashes
+// or ends the process fails as the DLL's fault, not conform's.
+std::string WhyUnloadable(const Outcome& probe, const RunOptions& options) {
+  if (probe.status == "pass") return "";
+  const std::string prefix = "cannot load " + options.dll + ": ";
+  if (probe.timedOut) {
+    return prefix + "DllMain does not return (no progress for " +
+           std::to_string(options.timeoutMs) +
+           " ms): a message box, a wait or a lock in DllMain blocks the host as it loads the DLL";
+  }
+  if (probe.verdict) return probe.reason;
+  if (!probe.crash.empty()) return prefix + "DllMain crashed the process: " + probe.crash;
+  return prefix + "DllMain ended the process (exit code " + std::to_string(probe.exitCode) +
+         ") as the DLL loaded: the host would end with it";
 }
 
 bool Named(const std::vector<std::string>& names, const char* check) {
@@ -371,17 +421,29 @@ RunResult Run(RunOptions options) {
   if (!options.seedGiven) options.seed = ::GetTickCount() ^ (::GetCurrentProcessId() << 16);
 
   static const CheckInfo kProbe = {"probe", "", nullptr, false};
-  const Outcome probe = RunChildProcess(kProbe, options);
-  if (probe.status != "pass") throw Error(probe.reason);
+  const std::string unloadable = WhyUnloadable(RunChildProcess(kProbe, options), options);
 
   RunResult result;
   std::vector<Outcome> outcomes;
   Tally tally;
+  const auto runs = [&](const char* name) {
+    return (options.only.empty() || Named(options.only, name)) && !Named(options.skip, name);
+  };
   for (std::size_t c = 0; c < kCheckCount; ++c) {
     const CheckInfo& check = kChecks[c];
-    if (!options.only.empty() && !Named(options.only, check.name)) continue;
-    if (Named(options.skip, check.name)) continue;
-    outcomes.push_back(RunChildProcess(check, options));
+    if (!runs(check.name)) continue;
+    if (!unloadable.empty()) {
+      // The load check's failure; the others cannot run, and say why where it is not shown.
+      Outcome outcome;
+      outcome.check = &check;
+      const bool isLoad = std::string(check.name) == "load";
+      outcome.status = isLoad ? "fail" : "skip";
+      outcome.reason =
+          isLoad || !runs("load") ? unloadable : "the DLL cannot be loaded (see the load check)";
+      outcomes.push_back(outcome);
+    } else {
+      outcomes.push_back(RunChildProcess(check, options));
+    }
     const std::string& status = outcomes.back().status;
     (status == "pass" ? tally.passed : status == "skip" ? tally.skipped : tally.failed)++;
     if (status == "skip") result.notChecked.push_back(check.name);

@@ -379,7 +379,7 @@ std::string JoinedPlace(std::string_view folder, std::string_view relative) {
     return Joined(split.root, split.segments);
   }
   std::string whole(folder);
-  if (whole.empty() || !IsSeparator(whole.back())) whole += '/';
+  if (!whole.empty() && !IsSeparator(whole.back())) whole += '/';
   whole += relative;
   const SplitPath split = Split(whole);
   return Joined(split.root, split.segments);

@@ -40,7 +40,12 @@ DocumentOutcome LintDocument(const std::string& file, SourceReader reader, std::
     return DocumentOutcome::Checked;
   }
   const std::size_t first = parts.size();
-  TextPlaces places(document.located, context.toUtf8);
+  // Made when a finding is placed anew: most sources are placed as the scanner placed them.
+  std::optional<TextPlaces> places;
+  const auto place = [&](std::size_t at) {
+    if (!places) places.emplace(document.located, context.toUtf8);
+    return places->At(at);
+  };
   std::optional<LintContext> otherNesting;
   for (const HostPiece& piece : document.pieces) {
     const bool nested =
@@ -63,10 +68,10 @@ DocumentOutcome LintDocument(const std::string& file, SourceReader reader, std::
       for (Finding& f : parts[p].findings) {
         if (lineStarts.empty()) lineStarts = LineStarts(piece.Text());
         const std::size_t line = std::min(f.line, lineStarts.size()) - 1;
-        const TextPlace place = places.At(piece.map.Locate(lineStarts[line] + f.column - 1));
-        f.line = place.line;
-        f.column = place.column;
-        f.unicodeColumn = place.unicodeColumn;
+        const TextPlace at = place(piece.map.Locate(lineStarts[line] + f.column - 1));
+        f.line = at.line;
+        f.column = at.column;
+        f.unicodeColumn = at.unicodeColumn;
       }
     }
   }
@@ -79,16 +84,16 @@ DocumentOutcome LintDocument(const std::string& file, SourceReader reader, std::
   if (rule < choices.ignored.size() && choices.ignored[rule]) return DocumentOutcome::Checked;
   std::vector<bool> added(parts.size() - first, false);
   for (const UnheldCharacter& u : document.unheld) {
-    const TextPlace place = places.At(u.at);
+    const TextPlace at = place(u.at);
     // Into the first part with a finding after it, put in order there below.
     std::size_t p = first;
     while (p + 1 < parts.size() &&
-           (parts[p].findings.empty() || parts[p].findings.back().line < place.line ||
-            (parts[p].findings.back().line == place.line &&
-             parts[p].findings.back().column < place.column))) {
+           (parts[p].findings.empty() || parts[p].findings.back().line < at.line ||
+            (parts[p].findings.back().line == at.line &&
+             parts[p].findings.back().column < at.column))) {
       ++p;
     }
-    parts[p].Add(file, place.line, place.column, place.unicodeColumn, 0, rule,
+    parts[p].Add(file, at.line, at.column, at.unicodeColumn, 0, rule,
                  UnheldMessage(u, document.located.text, reading.codePage.number), {});
     added[p - first] = true;
   }

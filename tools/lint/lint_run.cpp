@@ -8,6 +8,7 @@
 #include "lint_document.h"
 #include "lint_threads.h"
 #include "pragma/rules.h"
+#include "report_set.h"
 #include "walk.h"
 
 namespace plchook::lint {
@@ -103,7 +104,7 @@ class LintRun {
     totals_.refused = true;
   }
 
-  // What the run writes besides standard output: the report (by the caller) and the baseline.
+  // What the run writes besides standard output: the reports (by the caller) and the baseline.
   struct Target {
     const std::string& path;
     const char* what;
@@ -112,6 +113,9 @@ class LintRun {
   std::vector<Target> Targets() const {
     std::vector<Target> targets;
     if (!args_.output.empty()) targets.push_back({args_.output, "the report", "--output"});
+    for (const ReportRequest& report : args_.reports) {
+      if (report.file != "-") targets.push_back({report.file, "the report", "--report"});
+    }
     if (!args_.writeBaseline.empty()) {
       targets.push_back({args_.writeBaseline, "the baseline", "--write-baseline"});
     }
@@ -130,15 +134,18 @@ class LintRun {
                      whose + ": give " + target.option + " another file");
   }
 
-  // What needs no walk: a target that is the baseline read, standard input, or the other target.
-  // A baseline read and written again is the one case of a file both read and replaced.
+  // What needs no walk: a report that is the baseline read, a target that is standard input's
+  // file or another target. A baseline read and written again is the one file both read and
+  // replaced, on purpose.
   bool TargetsCollide() {
     const bool readsInput =
         std::find(args_.paths.begin(), args_.paths.end(), "-") != args_.paths.end();
     const std::string input = readsInput ? files_.Identity("-") : std::string();
-    for (const Target& target : Targets()) {
-      if (&target.path == &args_.output && !args_.baseline.empty() &&
-          SameFile(args_.output, args_.baseline)) {
+    const std::vector<Target> targets = Targets();
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+      const Target& target = targets[t];
+      if (&target.path != &args_.writeBaseline && !args_.baseline.empty() &&
+          SameFile(target.path, args_.baseline)) {
         RefuseOverwrite(target, args_.baseline, "the baseline " + DisplayName(args_.baseline));
         return true;
       }
@@ -146,12 +153,14 @@ class LintRun {
         RefuseOverwrite(target, "-", "the source - (standard input)");
         return true;
       }
-    }
-    if (!args_.output.empty() && !args_.writeBaseline.empty() &&
-        SameFile(args_.output, args_.writeBaseline)) {
-      RefuseOverwrite(Targets()[0], args_.writeBaseline,
-                      "the baseline " + DisplayName(args_.writeBaseline) + " it writes");
-      return true;
+      for (std::size_t other = t + 1; other < targets.size(); ++other) {
+        if (SameFile(target.path, targets[other].path)) {
+          RefuseOverwrite(target, targets[other].path,
+                          std::string(targets[other].what) + " " +
+                              DisplayName(targets[other].path) + " it writes");
+          return true;
+        }
+      }
     }
     return false;
   }
@@ -318,8 +327,8 @@ class Collector final : public ReportWriter {
 
 LintTotals LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                      ReportWriter& report, void (*complain)(const std::string& reason)) {
-  return LintRun(args, args.format.records, args.format.fingerprints, context, files, report,
-                 complain)
+  return LintRun(args, ReportsShowRecords(args), ReportsShowFingerprints(args), context, files,
+                 report, complain)
       .Run();
 }
 

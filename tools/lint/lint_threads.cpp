@@ -68,11 +68,14 @@ std::unique_ptr<SourceFindings> LintThreads::Collect(std::size_t i) {
   made_.wait(lock, [&] { return slots_[i] != nullptr; });
   collected_ = i + 1;
   std::unique_ptr<SourceFindings> done = std::move(slots_[i]);
+  const bool heldMuch = held_ >= kHeldBytes;
   held_ -= std::min(held_, done->Bytes());
-  // More sources may be taken, by threads that wait for that or by those at work.
-  const bool more = SourceReady();
+  // More sources may be taken, by threads that wait for that or by those at work. Threads that
+  // wait for room in the window are woken once half of it is free, all at once: woken one a
+  // source collected, each would sleep again after one small source, a wake and a sleep each.
+  const bool more = SourceReady() && (heldMuch || next_ - collected_ <= ahead_ / 2);
   lock.unlock();
-  if (more) work_.notify_one();
+  if (more) work_.notify_all();
   return done;
 }
 

@@ -30,6 +30,7 @@ std::string ParseOptions(const std::vector<std::string>& args,
       } else {
         return name + " needs a value";
       }
+      parsed.valuesInOrder.emplace_back(name, parsed.values[name]);
     } else if (eq == std::string::npos &&
                std::find(flags.begin(), flags.end(), name) != flags.end()) {
       parsed.flags.insert(name);

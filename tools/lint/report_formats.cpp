@@ -127,6 +127,20 @@ std::string ColumnUnits() {
   return Listed(std::vector<std::string_view>(groups.begin(), groups.end()), ", ");
 }
 
+std::string ParseReportRequest(std::string_view value, ReportRequest& request) {
+  const std::size_t equals = value.find('=');
+  const std::string_view name = value.substr(0, equals);
+  if (equals == std::string_view::npos || equals + 1 == value.size()) {
+    return "--report is FORMAT=FILE (- for standard output), not '" + std::string(value) + "'";
+  }
+  request.format = FindFormat(name);
+  if (request.format == nullptr) {
+    return "--report: the format is " + FormatNames(false) + ", not '" + std::string(name) + "'";
+  }
+  request.file = std::string(value.substr(equals + 1));
+  return {};
+}
+
 std::string WriteReport(const ReportFormat& format, const LintResult& result, const ToUtf8& toUtf8,
                         const ToolInfo& tool) {
   std::string report;

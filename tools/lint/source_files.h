@@ -18,6 +18,8 @@ struct FolderListing {
   std::vector<std::string> files;  // regular files, and links that lead nowhere
   std::vector<std::string> folders;
   std::vector<std::string> others;  // pipes, devices, sockets: reading one could wait for ever
+  // The folder's own Identity(), where listing it tells it at no cost; else empty.
+  std::string identity;
 };
 
 // A source's bytes: read into memory, or mapped (and unmapped when done).

@@ -115,6 +115,8 @@ LocatedText Locate(std::string_view bytes, EncodingChoice choice) {
 }
 
 void PositionMap::Anchor(std::size_t text, std::size_t located) {
+  // Offsets are their own until an anchor says otherwise: most texts are their source's.
+  if (anchors_.empty() && text == located) return;
   if (!anchors_.empty()) {
     const auto& [lastText, lastLocated] = anchors_.back();
     // One that goes on as the last does says nothing new.

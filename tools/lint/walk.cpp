@@ -35,13 +35,15 @@ class FolderWalk {
 
   // Adds the sources of `folder` and of the folders in it.
   void Walk(const std::string& folder) {
-    // A folder met again through a link has been walked: so a loop of links ends.
-    if (const std::string id = files_.Identity(folder); !id.empty() && !walked_.insert(id).second) {
-      return;
-    }
     FolderListing listing;
     std::string reason;
-    if (!files_.List(folder, listing, reason)) {
+    const bool listed = files_.List(folder, listing, reason);
+    // A folder met again through a link has been walked: so a loop of links ends. Its identity
+    // comes with its listing where that tells it, which spares a look up of each folder's path.
+    const std::string id =
+        listed && !listing.identity.empty() ? listing.identity : files_.Identity(folder);
+    if (!id.empty() && !walked_.insert(id).second) return;
+    if (!listed) {
       entries_.emplace_back(folder, "cannot list " + DisplayName(folder) + ": " + reason);
       return;
     }

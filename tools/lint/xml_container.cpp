@@ -4,6 +4,8 @@
 #include <memory>
 #include <rapidxml.hpp>
 
+#include "utf8.h"
+
 namespace plchook::lint {
 namespace {
 
@@ -100,14 +102,24 @@ class Reader {
         continue;
       }
       Append(runAt, parsed.substr(runFrom, d - runFrom), piece);
-      // A character reference may stand for a character of several bytes.
-      std::size_t length = 1;
-      if (!out_.located.ansi) {
-        const auto lead = static_cast<unsigned char>(parsed[d]);
-        length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      // The parser writes a character reference as UTF-8, whatever the file's encoding.
+      const auto lead = static_cast<unsigned char>(parsed[d]);
+      const std::size_t length = std::min<std::size_t>(lead >= 0xF0   ? 4
+                                                       : lead >= 0xE0 ? 3
+                                                       : lead >= 0xC0 ? 2
+                                                                      : 1,
+                                                       parsed.size() - d);
+      if (out_.located.ansi && length > 1) {
+        std::size_t i = d;
+        const char32_t c = DecodeUtf8(parsed, i);
+        piece.map.Anchor(piece.owned.size(), r);
+        if (!fromUnicode_ || !fromUnicode_(c, piece.owned)) {
+          piece.owned += '?';
+          out_.unheld.push_back({r, c, false});
+        }
+      } else {
+        Append(r, parsed.substr(d, length), piece);
       }
-      length = std::min(length, parsed.size() - d);
-      Append(r, parsed.substr(d, length), piece);
       d += length;
       r += entity;
       runFrom = d;

@@ -9,38 +9,13 @@
 #include <iostream>
 #include <iterator>
 
+#include "image/load_failure.h"
+#include "image/pe_file.h"
 #include "report_writers.h"
 #include "text.h"
 
 namespace plchook_host {
 namespace {
-
-// Why a file is not a 32-bit DLL, from its headers; "" when it looks like one.
-std::string ImageProblem(const std::wstring& path) {
-  const plchook::FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                               OPEN_EXISTING, 0, nullptr));
-  if (!file) return "";
-  IMAGE_DOS_HEADER dos{};
-  DWORD read = 0;
-  if (!::ReadFile(file.get(), &dos, sizeof dos, &read, nullptr) || read != sizeof dos ||
-      dos.e_magic != IMAGE_DOS_SIGNATURE) {
-    return "not a DLL (no Windows executable image)";
-  }
-  DWORD signature = 0;
-  IMAGE_FILE_HEADER header{};
-  if (::SetFilePointer(file.get(), dos.e_lfanew, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
-      !::ReadFile(file.get(), &signature, sizeof signature, &read, nullptr) ||
-      read != sizeof signature || signature != IMAGE_NT_SIGNATURE ||
-      !::ReadFile(file.get(), &header, sizeof header, &read, nullptr) || read != sizeof header) {
-    return "not a DLL (no Windows executable image)";
-  }
-  if (header.Machine == IMAGE_FILE_MACHINE_AMD64 || header.Machine == 0xAA64) {
-    return "not a 32-bit DLL (it is a 64-bit image; the host loads 32-bit x86 DLLs)";
-  }
-  if (header.Machine != IMAGE_FILE_MACHINE_I386) return "not a 32-bit x86 DLL";
-  if ((header.Characteristics & IMAGE_FILE_DLL) == 0) return "not a DLL (a program)";
-  return "";
-}
 
 // The file LoadLibrary would try for `path`: the path itself, else found on the search path.
 std::wstring Located(const std::wstring& path) {
@@ -56,20 +31,25 @@ HMODULE HookDll::Module() {
   if (module_) return module_.get();
   const std::wstring wide = Utf8ToWide(path_);
   module_.reset(::LoadLibraryW(wide.c_str()));
-  if (module_) return module_.get();
+  if (module_) {
+    // A program loads as a DLL too, and is none: its file says so.
+    wchar_t loaded[32768];
+    const DWORD n = ::GetModuleFileNameW(module_.get(), loaded, 32768);
+    const plchook::conform::PeFile image(std::wstring(loaded, n));
+    if (image.problem().empty()) return module_.get();
+    module_.reset();
+    throw Error("cannot load " + path_ + ": " + image.problem());
+  }
   const DWORD error = ::GetLastError();
   const std::wstring file = Located(wide);
-  std::string why;
-  if (file.empty()) {
-    why = "not found";
-  } else if (IsDirectory(WideToUtf8(file))) {
-    why = "it is a directory";
-  } else {
-    why = ImageProblem(file);
-    if (why.empty()) {
-      why = error == ERROR_MOD_NOT_FOUND ? "a DLL it depends on is missing" : ErrorText(error);
-    }
-  }
+  // Its dependencies are searched for as this program's LoadLibrary searches: its own folder
+  // first, not the DLL's.
+  const std::wstring self = ToolPath();
+  const std::string why =
+      file.empty() ? "not found"
+                   : plchook::conform::LoadFailure(
+                         file, error,
+                         plchook::conform::DependencyFolders(self.substr(0, self.rfind(L'\\'))));
   throw Error("cannot load " + path_ + ": " + why);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codepage.h"
+#include "configuration.h"
 #include "lint.h"
 #include "lint_options.h"
 #include "lint_run.h"
@@ -18,6 +19,7 @@
 #include "platform.h"
 #include "plchook_version.h"
 #include "pragma/checker.h"
+#include "report_set.h"
 #include "report_writers.h"
 
 namespace plchook::lint_program {
@@ -46,6 +48,20 @@ std::string Usage() {
 void Complain(const std::string& text) {
   WriteStandardError("plchook-lint: " + lint::MessageLine(text));
 }
+
+// A report on standard output ("-"), or in its file.
+class Destination final : public lint::ReportDestination {
+ public:
+  explicit Destination(const std::string& file) : file_(file), out_(file == "-" ? "" : file) {}
+  bool Write(std::string_view piece, std::string& reason) override {
+    return file_ == "-" ? WriteStandardOutput(piece, reason) : out_.Write(piece, reason);
+  }
+  bool Close(std::string& reason) override { return file_ == "-" || out_.Close(reason); }
+
+ private:
+  std::string file_;
+  ReportFile out_;
+};
 
 int UsageError(const std::string& why) {
   WriteStandardError("plchook-lint: " + lint::MessageLine(why) +
@@ -98,6 +114,12 @@ int Main(const std::vector<std::string>& args) {
   }
   lint::LintArguments parsed;
   parsed.jobs = std::max(1u, std::thread::hardware_concurrency());
+  // The repository's settings first: the command line overrides them.
+  if (const std::string wrong = lint::ReadConfiguration(args, Options(), Files(), parsed);
+      !wrong.empty()) {
+    Complain(wrong);
+    return kExitErrors;
+  }
   const std::string wrong = lint::ParseLintArguments(args, Options(), parsed);
   if (!wrong.empty()) return UsageError(wrong);
   const codepages::CodePage& codePage = *codepages::Find(parsed.codePageNumber);
@@ -133,23 +155,15 @@ int Main(const std::vector<std::string>& args) {
     }
     return kExitOk;
   }
-  ReportFile file(parsed.output);
-  lint::ReportOut report([&](std::string_view piece) {
-    return parsed.output.empty() ? WriteStandardOutput(piece, reason) : file.Write(piece, reason);
+  lint::RunReports reports(parsed, context.toUtf8, tool, [](const std::string& file) {
+    return std::unique_ptr<lint::ReportDestination>(std::make_unique<Destination>(file));
   });
-  const std::unique_ptr<lint::ReportWriter> writer =
-      parsed.format.make(report, context.toUtf8, tool);
-  const lint::LintTotals totals = lint::LintPaths(parsed, context, files, *writer, Complain);
+  const lint::LintTotals totals =
+      lint::LintPaths(parsed, context, files, reports.Writer(), Complain);
   if (totals.refused) return kExitErrors;
-  writer->Finish(totals);
-  bool written = report.Flush();
-  if (written && !parsed.output.empty()) written = file.Close(reason);
-  if (!written) {
-    Complain("cannot write the report " +
-             (parsed.output.empty() ? "to standard output" : lint::DisplayName(parsed.output)) +
-             ": " + reason);
-    return kExitErrors;
-  }
+  const std::vector<std::string> failed = reports.Finish(totals);
+  for (const std::string& message : failed) Complain(message);
+  if (!failed.empty()) return kExitErrors;
   return lint::ExitStatus(totals);
 }
 

@@ -1,4 +1,5 @@
 // plchook-lint's system on Linux and other POSIX systems: file descriptors, stat and mmap.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +18,6 @@
 #include "mapped_source.h"
 #include "platform.h"
 #include "replacing_file.h"
-#include "server_command.h"
 
 namespace plchook::lint_program {
 namespace {
@@ -32,6 +32,11 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// What tells one real file or folder from every other.
+std::string IdentityOf(const struct stat& s) {
+  return std::to_string(s.st_dev) + ":" + std::to_string(s.st_ino);
+}
+
 class PosixFiles final : public lint::SourceFiles {
  public:
   bool IsDirectory(const std::string& path) override {
@@ -40,29 +45,50 @@ class PosixFiles final : public lint::SourceFiles {
   }
 
   bool List(const std::string& folder, lint::FolderListing& listing, std::string& reason) override {
-    std::error_code error;
-    std::filesystem::directory_iterator it(folder, error), end;
-    for (; !error && it != end; it.increment(error)) {
-      const std::string name = it->path().filename().string();
-      std::error_code statError;
-      const std::filesystem::file_type type = it->status(statError).type();
-      if (type == std::filesystem::file_type::directory) {
-        listing.folders.push_back(name);
-      } else if (type == std::filesystem::file_type::regular ||
-                 type == std::filesystem::file_type::not_found || statError) {
-        listing.files.push_back(name);  // reading says what is wrong with it
-      } else {
-        listing.others.push_back(name);
-      }
+    DIR* const dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+      reason = std::strerror(errno);
+      return false;
     }
-    if (error) reason = error.message();
-    return !error;
+    struct stat self;
+    if (::fstat(::dirfd(dir), &self) == 0) {
+      listing.identity = IdentityOf(self);
+    }
+    // Each entry's kind as the folder gives it: a stat of its own only for a link (what it leads
+    // to) or where the file system does not say. A stat an entry is most of a large folder's time.
+    int error = 0;
+    for (;;) {
+      errno = 0;
+      const dirent* const entry = ::readdir(dir);
+      if (entry == nullptr) {
+        error = errno;
+        break;
+      }
+      const std::string_view name(entry->d_name);
+      if (name == "." || name == "..") continue;
+      unsigned char type = entry->d_type;
+      if (type == DT_LNK || type == DT_UNKNOWN) {
+        struct stat s;
+        if (::fstatat(::dirfd(dir), entry->d_name, &s, 0) != 0) {
+          type = DT_REG;  // reading says what is wrong with it
+        } else {
+          type = S_ISDIR(s.st_mode) ? DT_DIR : S_ISREG(s.st_mode) ? DT_REG : DT_FIFO;
+        }
+      }
+      (type == DT_DIR   ? listing.folders
+       : type == DT_REG ? listing.files
+                        : listing.others)
+          .emplace_back(name);
+    }
+    ::closedir(dir);
+    if (error != 0) reason = std::strerror(error);
+    return error == 0;
   }
 
   std::string Identity(const std::string& path) override {
     struct stat s;
-    if (path == "-" ? ::fstat(STDIN_FILENO, &s) != 0 : ::stat(path.c_str(), &s) != 0) return {};
-    return std::to_string(s.st_dev) + ":" + std::to_string(s.st_ino);
+    if (path == "-") return ::fstat(STDIN_FILENO, &s) == 0 ? IdentityOf(s) : std::string();
+    return ::stat(path.c_str(), &s) == 0 ? IdentityOf(s) : std::string();
   }
 
   bool Read(const std::string& path, lint::SourceText& content, std::string& reason) override {
@@ -131,32 +157,26 @@ class PosixFiles final : public lint::SourceFiles {
                           std::string& reason) {
     constexpr std::size_t kMapFrom = 1 << 20;
     if (size >= kMapFrom && lint::MapSource(fd, size, content)) return true;
-    char* room = content.Reserve(size);
+    char* room = content.Reserve(size + 1);
     std::size_t got = 0;
-    while (got < size) {
-      const ssize_t n = ::read(fd, room + got, size - got);
+    // A byte more than its size is asked for: a regular file's read that gives less than asked
+    // is at its end, so most files take one read.
+    while (got <= size) {
+      const ssize_t n = ::read(fd, room + got, size + 1 - got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         reason = std::strerror(errno);
         return false;
       }
-      if (n == 0) break;  // shorter than it was: what there is
       got += static_cast<std::size_t>(n);
+      if (n == 0 || got <= size) break;  // at its end, shorter than it was or not
     }
-    content.Fill(got);
-    if (got < size) return true;
+    if (got <= size) {
+      content.Fill(got);
+      return true;
+    }
     // Grown since it was measured: the rest as it comes.
-    char more[1 << 12];
-    ssize_t n;
-    do {
-      n = ::read(fd, more, sizeof more);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-      if (n < 0) reason = std::strerror(errno);
-      return n == 0;
-    }
     std::string whole(room, got);
-    whole.append(more, static_cast<std::size_t>(n));
     std::string& buffer = content.Buffer();
     buffer.swap(whole);
     return ReadStream(fd, buffer, reason);
@@ -183,8 +203,6 @@ class PosixFiles final : public lint::SourceFiles {
   }
 };
 
-const char* gProgram = "plchook-lint";  // argv[0], where the server looks for its docs
-
 }  // namespace
 
 void PreparePlatform() {
@@ -196,8 +214,6 @@ void PreparePlatform() {
   }
   lint::InstallMappedSourceHandler();
 }
-
-int RunServer(const std::vector<std::string>& args) { return RunServerCommand(gProgram, args); }
 
 lint::SourceFiles& Files() {
   static PosixFiles files;
@@ -239,7 +255,6 @@ bool ReportFile::Close(std::string& reason) {
 }  // namespace plchook::lint_program
 
 int main(int argc, char** argv) {
-  if (argc > 0) plchook::lint_program::gProgram = argv[0];
   plchook::lint_program::PreparePlatform();
   return plchook::lint_program::Main(std::vector<std::string>(argv + 1, argv + argc));
 }

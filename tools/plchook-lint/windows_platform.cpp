@@ -22,12 +22,6 @@ void PreparePlatform() {
   ::SetErrorMode(SEM_FAILCRITICALERRORS);
 }
 
-int RunServer(const std::vector<std::string>&) {
-  // The language server reads and writes its streams through POSIX calls so far.
-  WriteStandardError("plchook-lint: the language server is not in the Windows build yet");
-  return 2;
-}
-
 lint::SourceFiles& Files() {
   static windows_files::WindowsFiles files;
   return files;

@@ -41,3 +41,17 @@ execute_process(COMMAND "${WORK}/extension/bin/plchook-lint" server INPUT_FILE "
 if(NOT answer MATCHES "\"serverInfo\":{\"name\":\"plchook-lint\"")
   message(FATAL_ERROR "the bundled plchook-lint did not answer initialize (${status}): ${answer}")
 endif()
+# The win32-x64 one, when the win64 preset's plchook-lint.exe was there to bundle.
+set(windows "${BUILD}/plchook-lint-${VERSION}-win32-x64.vsix")
+if(EXISTS "${windows}")
+  file(REMOVE_RECURSE "${WORK}/win32-x64")
+  file(ARCHIVE_EXTRACT INPUT "${windows}" DESTINATION "${WORK}/win32-x64")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                          "${WORK}/win32-x64/extension/bin/plchook-lint.exe" "${WIN64_EXE}"
+                  RESULT_VARIABLE different)
+  file(READ "${WORK}/win32-x64/extension.vsixmanifest" manifest)
+  if(different OR NOT manifest MATCHES "TargetPlatform=\"win32-x64\"")
+    message(FATAL_ERROR "${windows} bundles another plchook-lint.exe than ${WIN64_EXE}, or names "
+                        "another platform")
+  endif()
+endif()

@@ -44,4 +44,25 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+std::string ExceptionName(unsigned long code) {
+  switch (code) {
+    case 0xC0000005:
+      return "access violation";
+    case 0xC00000FD:
+      return "stack overflow";
+    case 0xC000001D:
+      return "illegal instruction";
+    case 0xC0000094:
+      return "integer division by zero";
+    case 0xC0000409:
+      return "stack buffer overrun";
+    case 0x80000003:
+      return "breakpoint";
+    case 0xE06D7363:
+      return "C++ exception";
+    default:
+      return "exception";
+  }
+}
+
 }  // namespace plchook::conform

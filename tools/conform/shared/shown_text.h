@@ -17,6 +17,8 @@ std::string Hex16(uint32_t value);
 std::string Printable(const std::string& text, std::size_t max = 40);
 // Equal but for the case of ASCII letters.
 bool EqualNoCase(const std::string& a, const std::string& b);
+// The name of an exception code ("access violation"), "exception" for one without a name here.
+std::string ExceptionName(unsigned long code);
 
 }  // namespace plchook::conform
 

@@ -1,5 +1,6 @@
 #include "shared/tested_dll.h"
 
+#include "image/load_failure.h"
 #include "shared/fault_watch.h"
 #include "shared/process_state.h"
 #include "text.h"
@@ -7,7 +8,8 @@
 namespace plchook::conform {
 
 TestedDll::TestedDll(const std::string& name, bool reportConvention)
-    : module_(::LoadLibraryW(plchook_host::Utf8ToWide(name).c_str())),
+    : path_(plchook_host::Utf8ToWide(name)),
+      module_(::LoadLibraryW(path_.c_str())),
       loadError_(module_ ? 0 : ::GetLastError()),
       reportConvention_(reportConvention) {}
 
@@ -16,7 +18,8 @@ bool Unavailable(const TestedDll& dll, Report& report) {
     if (dll.loadError() == ERROR_DLL_INIT_FAILED) {
       report.Skip("DllMain refused to load (see the load check)");
     } else {
-      report.Fail("cannot load the DLL (error " + std::to_string(dll.loadError()) + ")");
+      report.Fail("cannot load the DLL: " +
+                  LoadFailure(dll.path(), dll.loadError(), DependencyFolders(std::wstring())));
     }
     return true;
   }

@@ -34,6 +34,7 @@ class TestedDll {
   bool loaded() const { return module_ != nullptr; }
   DWORD loadError() const { return loadError_; }
   HMODULE module() const { return module_; }
+  const std::wstring& path() const { return path_; }
   // Null when not exported.
   void* Find(const HookEntry& hook) const;
   void* Find(const char* function) const { return Find(HookNamed(function)); }
@@ -47,6 +48,7 @@ class TestedDll {
  private:
   // Never freed: held to the child's end, as the host holds it for its session, so that what an
   // unload leaves running is the load check's to find, not every check's.
+  std::wstring path_;
   HMODULE module_;
   DWORD loadError_;
   bool reportConvention_;
