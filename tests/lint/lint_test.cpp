@@ -574,6 +574,8 @@ TEST(Report, XmlEscapes) {
       {"Gr\xC3\xBCn \xF0\x9F\x98\x80 \x7F", "Gr\xC3\xBCn \xF0\x9F\x98\x80 \x7F"},
   };
   for (const auto& c : cases) EXPECT_EQ(lint::XmlEscaped(c.utf8), c.xml) << c.xml;
+  // The XML reports write rule ids as they are.
+  for (const lint::Rule& rule : lint::Rules()) EXPECT_EQ(lint::XmlEscaped(rule.id), rule.id);
   EXPECT_EQ(lint::RepositoryPath(".\\src//./a.st"), "src/a.st");
   EXPECT_EQ(lint::RepositoryPath("/abs//a.st"), "/abs/a.st");
   EXPECT_EQ(lint::RepositoryPath("caf\xE9.st"), "caf%E9.st");
