@@ -248,6 +248,10 @@ TEST(SourceDocument, ContainersNotRead) {
       {"an encoding not read", "a.TcPOU", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><a/>",
        "cannot check a.TcPOU: its encoding 'KOI8-R' is not read (UTF-8, UTF-16 with a BOM, or "
        "the ANSI code page 1252)"},
+      {"an encoding named with a line end", "a.TcPOU",
+       "<?xml version=\"1.0\" encoding=\"x\ny\xE9\"?><a/>",
+       "cannot check a.TcPOU: its encoding 'x?y?' is not read (UTF-8, UTF-16 with a BOM, or the "
+       "ANSI code page 1252)"},
       {"nested so deep the parser would use up its thread's stack", "a.TcPOU", nested(513),
        "cannot check a.TcPOU: its elements nest deeper than 512 levels"},
   };
