@@ -777,7 +777,7 @@ int ExitStatus(const LintResult& result) {
 }
 
 int ExitStatus(const LintTotals& totals) {
-  if (!totals.errors.empty()) return 2;
+  if (!totals.errors.empty() || totals.baselineUnwritten) return 2;
   return totals.findings == 0 ? 0 : 1;
 }
 
