@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lint.h"
+#include "message_line.h"
 #include "pragma/rules.h"
 
 namespace {
@@ -101,6 +102,21 @@ TEST(LintOptions, ParseSetsAndRefuses) {
        "",
        [](const lint::LintArguments& a) { return a.listRules && a.paths.empty(); }},
       {"no path", {"--format", "json"}, "no file, folder or - given", nullptr},
+      // In CI an empty value is a variable that is not set.
+      {"an empty value", {"--output=", "f"}, "--output is given an empty value", nullptr},
+      {"an empty value apart",
+       {"f", "--baseline", ""},
+       "--baseline is given an empty value",
+       nullptr},
+      {"an empty path", {"f", ""}, "an empty path is given", nullptr},
+      {"standard input twice",
+       {"-", "f", "-"},
+       "- is given twice: standard input is read once",
+       nullptr},
+      {"a value that would begin a line",
+       {"--format", "x\n::error::y", "f"},
+       "--format is " + lint::FormatNames(false) + ", not 'x%0A::error::y'",
+       nullptr},
       {"a value missing", {"f", "--baseline"}, "--baseline needs a value", nullptr},
       {"a flag with a value",
        {"--nested-comments=yes", "f"},
@@ -205,6 +221,28 @@ TEST(LintOptions, HelpAndSynopsisFromTheTable) {
     EXPECT_NE(synopsis.find("[" + named.substr(2) + "]"), std::string::npos) << named;
   }
   EXPECT_EQ(synopsis.substr(synopsis.size() - 7), "PATH...");
+}
+
+// A message stays one line of bounded length, cut where no character or escape is split.
+TEST(MessageLine, OneLineAndBounded) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::size_t longest;
+    std::string line;
+  } cases[] = {
+      {"as it is", "cannot read a.st: no such file", 1000, "cannot read a.st: no such file"},
+      {"control characters escaped", "a\nb\r\t\x7f\x1b", 1000, "a%0Ab%0D%09%7F%1B"},
+      {"exactly as long as allowed", "abcdefghij", 10, "abcdefghij"},
+      {"cut", "abcdefghijk", 10, "abcdefg..."},
+      {"not inside an escape", "abcde\nfghij", 10, "abcde..."},
+      {"not inside a character",
+       "abcd\xC3\xA9\xC3\xA9"
+       "fgh",
+       10, "abcd\xC3\xA9..."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lint::MessageLine(c.text, c.longest), c.line) << c.what;
+  EXPECT_EQ(lint::ShownValue(std::string(100000, 'v')).size(), 60u);
 }
 
 }  // namespace

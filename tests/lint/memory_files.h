@@ -73,6 +73,16 @@ class MemoryFiles final : public SourceFiles {
     return true;
   }
 
+  bool CanWrite(const std::string& path, std::string& reason) override {
+    const std::string real = Real(path);
+    const std::size_t slash = real.find_last_of('/');
+    if (slash != std::string::npos && folders.count(real.substr(0, slash)) == 0) {
+      reason = "no such folder";
+      return false;
+    }
+    return true;
+  }
+
   // As the real path of its folder gives it.
   std::string Absolute(const std::string& path) override {
     const std::size_t slash = path.find_last_of('/');

@@ -233,6 +233,13 @@ TEST(SourceDocument, ContainersNotRead) {
     const char* what;
     std::string name, bytes, error;
   };
+  // Nested `levels` deep, with what looks like tags but is none.
+  const auto nested = [](std::size_t levels) {
+    std::string xml;
+    for (std::size_t i = 0; i < levels; ++i) xml += "<a x='/>'><!-- <b> --><c/>";
+    for (std::size_t i = 0; i < levels; ++i) xml += "</a>";
+    return xml;
+  };
   const Case cases[] = {
       {"closing tag of another element", "a.xml", "<project>\n<a>\n</b></project>",
        "cannot check a.xml: not well-formed XML: line 3: invalid closing tag name"},
@@ -241,6 +248,8 @@ TEST(SourceDocument, ContainersNotRead) {
       {"an encoding not read", "a.TcPOU", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><a/>",
        "cannot check a.TcPOU: its encoding 'KOI8-R' is not read (UTF-8, UTF-16 with a BOM, or "
        "the ANSI code page 1252)"},
+      {"nested so deep the parser would use up its thread's stack", "a.TcPOU", nested(513),
+       "cannot check a.TcPOU: its elements nest deeper than 512 levels"},
   };
   for (const Case& c : cases) {
     const Linted linted = Lint(c.name, c.bytes);
@@ -253,6 +262,7 @@ TEST(SourceDocument, ContainersNotRead) {
     EXPECT_TRUE(linted.passedOver) << other;
     EXPECT_TRUE(linted.findings.empty() && linted.errors.empty() && linted.files == 0) << other;
   }
+  EXPECT_TRUE(Lint("a.TcPOU", nested(512)).errors.empty()) << "as deep as may be";
   EXPECT_FALSE(
       Lint("a.xml", "<ppx:project xmlns:ppx=\"http://www.plcopen.org/xml/tc6_0201\"/>").passedOver)
       << "a prefixed root";

@@ -11,6 +11,7 @@
 #include "image/load_failure.h"
 #include "image/pe_file.h"
 #include "shared/shown_text.h"
+#include "shared/tested_dll.h"
 #include "support/progress_count.h"
 #include "text.h"
 #include "win32_handles.h"
@@ -178,6 +179,8 @@ int RunChild(const ChildOptions& options) {
     } else {
       report.Fail("no check named " + options.check);
     }
+  } catch (const SlowCallEnd&) {
+    // Failed already, by name and time.
   } catch (const std::exception& e) {
     report.Fail(std::string("conform could not run the check: ") + e.what());
   }

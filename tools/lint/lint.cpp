@@ -741,8 +741,7 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
     }
     parts.emplace_back().errors.push_back(
         {file, "cannot check " + DisplayName(file) + ": a NUL byte on line " +
-                   std::to_string(line) +
-                   " (UTF-16 or binary?); sources are text in the ANSI code page"});
+                   std::to_string(line) + " (UTF-16 without a BOM, or binary?); sources are text"});
     return;
   }
   const std::size_t count =
@@ -778,7 +777,7 @@ int ExitStatus(const LintResult& result) {
 }
 
 int ExitStatus(const LintTotals& totals) {
-  if (!totals.errors.empty()) return 2;
+  if (!totals.errors.empty() || totals.baselineUnwritten) return 2;
   return totals.findings == 0 ? 0 : 1;
 }
 

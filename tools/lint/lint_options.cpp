@@ -6,6 +6,7 @@
 
 #include "help_text.h"
 #include "lint.h"
+#include "message_line.h"
 #include "options.h"
 #include "pragma/rules.h"
 #include "report_escapes.h"
@@ -25,7 +26,7 @@ std::string MarkRules(std::string_view option, std::string_view list, std::vecto
     start = comma + 1;
     const std::size_t rule = RuleIndexOfId(id);
     if (rule == Rules().size()) {
-      return std::string(option) + ": '" + std::string(id) +
+      return std::string(option) + ": '" + ShownValue(id) +
              "' is no rule id (--list-rules lists them)";
     }
     marked[rule] = true;
@@ -59,7 +60,7 @@ std::string SetFlag(std::string_view, LintArguments& args) {
 std::string SetFormat(std::string_view value, LintArguments& args) {
   const ReportFormat* format = FindFormat(value);
   if (format == nullptr) {
-    return "--format is " + FormatNames(false) + ", not '" + std::string(value) + "'";
+    return "--format is " + FormatNames(false) + ", not '" + ShownValue(value) + "'";
   }
   args.format = *format;
   return {};
@@ -181,7 +182,7 @@ constexpr LintOption kCodePageOption{"--codepage",
                                      [](std::string_view value, LintArguments& args) {
                                        if (value != "1252" && value != "932") {
                                          return "--codepage is 1252 or 932, not '" +
-                                                std::string(value) + "'";
+                                                ShownValue(value) + "'";
                                        }
                                        args.codePageNumber = value == "932" ? 932u : 1252u;
                                        return std::string();
@@ -200,7 +201,7 @@ constexpr LintOption kJobsOption{
       char* end = nullptr;
       const unsigned long jobs = std::strtoul(text.c_str(), &end, 10);
       if (text.empty() || *end != '\0' || text[0] == '-' || jobs == 0 || jobs > 1024) {
-        return "--jobs is a number from 1 to 1024, not '" + text + "'";
+        return "--jobs is a number from 1 to 1024, not '" + ShownValue(text) + "'";
       }
       args.jobs = static_cast<unsigned>(jobs);
       return std::string();
@@ -242,6 +243,8 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
   // In the command line's order: of an option given twice the last counts, and one that adds
   // (--report) adds each.
   for (const auto& [name, value] : given.valuesInOrder) {
+    // In CI an empty value is a variable not set: taken, it would say nothing of that.
+    if (value.empty()) return name + " is given an empty value";
     if (std::string wrong = FindLintOption(options, name)->set(value, parsed); !wrong.empty()) {
       return wrong;
     }
@@ -249,6 +252,12 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
   if (std::string wrong = FinishLintArguments(parsed); !wrong.empty()) return wrong;
   parsed.paths = given.positional;
   if (parsed.paths.empty() && !parsed.listRules) return "no file, folder or - given";
+  if (std::find(parsed.paths.begin(), parsed.paths.end(), std::string()) != parsed.paths.end()) {
+    return "an empty path is given";
+  }
+  if (std::count(parsed.paths.begin(), parsed.paths.end(), "-") > 1) {
+    return "- is given twice: standard input is read once";
+  }
   return {};
 }
 

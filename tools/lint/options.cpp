@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "message_line.h"
+
 namespace plchook::lint {
 
 std::string ParseOptions(const std::vector<std::string>& args,
@@ -33,7 +35,7 @@ std::string ParseOptions(const std::vector<std::string>& args,
                std::find(flags.begin(), flags.end(), name) != flags.end()) {
       parsed.flags.insert(name);
     } else {
-      return "unknown option '" + arg + "'";
+      return "unknown option '" + ShownValue(arg) + "'";
     }
   }
   return {};

@@ -25,9 +25,9 @@ std::vector<std::string> RunReports::Finish(const LintTotals& totals) {
   std::vector<std::string> failed;
   for (const auto& report : reports_) {
     if (report->out->Flush() && report->destination->Close(report->reason)) continue;
-    failed.push_back("cannot write " +
-                     (report->file == "-" ? "the report" : DisplayName(report->file)) + ": " +
-                     report->reason);
+    failed.push_back("cannot write the report " +
+                     (report->file == "-" ? "to standard output" : DisplayName(report->file)) +
+                     ": " + report->reason);
   }
   return failed;
 }

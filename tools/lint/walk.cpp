@@ -11,7 +11,9 @@ namespace {
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool HasExtension(const std::string& name, const std::vector<std::string>& extensions) {
+}  // namespace
+
+bool IsSourceName(const std::string& name, const std::vector<std::string>& extensions) {
   const std::size_t dot = name.find_last_of('.');
   if (dot == std::string::npos) return false;
   const std::string ext = name.substr(dot + 1);
@@ -21,6 +23,8 @@ bool HasExtension(const std::string& name, const std::vector<std::string>& exten
                       [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
   });
 }
+
+namespace {
 
 // One folder given, walked down.
 class FolderWalk {
@@ -43,7 +47,7 @@ class FolderWalk {
       entries_.emplace_back(folder, "cannot list " + DisplayName(folder) + ": " + reason);
       return;
     }
-    const auto isSource = [&](const std::string& n) { return HasExtension(n, extensions_); };
+    const auto isSource = [&](const std::string& n) { return IsSourceName(n, extensions_); };
     std::vector<std::string> names;
     std::copy_if(listing.files.begin(), listing.files.end(), std::back_inserter(names), isSource);
     for (const std::string& name : listing.others) {
@@ -80,14 +84,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 std::vector<SourceEntry> ListSources(const LintArguments& args, SourceFiles& files) {
   std::vector<SourceEntry> entries;
   for (const std::string& path : args.paths) {
-    if (path == "-") {
-      SourceEntry entry(path);
-      entry.read = std::make_unique<SourceText>();
-      entry.readOk = files.Read(path, *entry.read, entry.readReason);
-      entries.push_back(std::move(entry));
-      continue;
-    }
-    if (!files.IsDirectory(path)) {
+    if (path == "-" || !files.IsDirectory(path)) {
       entries.emplace_back(path);
       continue;
     }

@@ -143,6 +143,52 @@ class Reader {
   const FromUnicode& fromUnicode_;
 };
 
+// The parser, and the reading of its tree, go down an element a call: a file nested deeper than
+// any container is refused before it could use up a thread's stack (1 MiB on Windows).
+constexpr std::size_t kDeepest = 512;
+
+// Whether elements nest deeper than `limit` in `text`: each start tag one level down, each end
+// tag or empty element's end one up; comments, CDATA, declarations and quoted attribute values
+// are passed over. It counts no fewer levels than the parser goes down.
+bool NestsDeeperThan(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  const auto past = [&](std::size_t from, std::string_view end) {
+    const std::size_t at = text.find(end, from);
+    return at == std::string_view::npos ? text.size() : at + end.size();
+  };
+  for (std::size_t i = text.find('<'); i < text.size(); i = text.find('<', i)) {
+    const std::string_view rest = text.substr(i);
+    if (rest.substr(0, 4) == "<!--") {
+      i = past(i + 4, "-->");
+    } else if (rest.substr(0, 9) == "<![CDATA[") {
+      i = past(i + 9, "]]>");
+    } else if (rest.substr(0, 2) == "<?") {
+      i = past(i + 2, "?>");
+    } else if (rest.substr(0, 2) == "<!") {
+      i = past(i + 2, ">");
+    } else if (rest.substr(0, 2) == "</") {
+      depth -= depth > 0 ? 1 : 0;
+      i = past(i + 2, ">");
+    } else {
+      // A start tag: to its '>', past quoted values; "/>" ends it at once.
+      char quote = 0;
+      std::size_t k = i + 1;
+      for (; k < text.size() && (quote != 0 || text[k] != '>'); ++k) {
+        if (quote == 0 && (text[k] == '"' || text[k] == '\'')) {
+          quote = text[k];
+        } else if (text[k] == quote) {
+          quote = 0;
+        }
+      }
+      if (k >= text.size() || text[k - 1] != '/') {
+        if (++depth > limit) return true;
+      }
+      i = k;
+    }
+  }
+  return false;
+}
+
 // The code page's own names of itself, as XML declarations give them.
 bool NamesCodePage(std::string_view name, unsigned codePage) {
   if (codePage == 1252) {
@@ -167,6 +213,10 @@ ContainerText ReadContainer(std::string_view bytes, ContainerKind kind, Encoding
   const auto [bomEncoding, bom] = ReadBom(bytes);
   out.located = Locate(bytes, bomEncoding, bom);
   const std::string_view text = out.located.text;
+  if (NestsDeeperThan(text, kDeepest)) {
+    out.error = "its elements nest deeper than " + std::to_string(kDeepest) + " levels";
+    return out;
+  }
   // The parser writes into its text: a copy, with the NUL it ends at.
   const std::unique_ptr<char[]> buffer(new char[text.size() + 1]);
   std::copy(text.begin(), text.end(), buffer.get());

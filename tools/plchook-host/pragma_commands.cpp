@@ -13,6 +13,7 @@
 #include "configuration.h"
 #include "lint.h"
 #include "lint_run.h"
+#include "message_line.h"
 #include "plchook.h"
 #include "report_set.h"
 #include "report_writers.h"
@@ -31,10 +32,12 @@ lint::PragmaCheck HookCheck(HookDll& dll) {
   };
 }
 
-void Complain(const std::string& text) { PrintError("plchook-host: %s\n", text.c_str()); }
+void Complain(const std::string& text) {
+  PrintError("plchook-host: %s\n", lint::MessageLine(text).c_str());
+}
 
-// A report as it is made: on standard output ("-"), or in its file, made with its first piece
-// (after the walk has listed the sources, so it is never one of them).
+// A report as it is made: on standard output ("-"), or in its file, which it replaces whole once
+// complete (made after the walk has listed the sources, so it is never one of them).
 class ReportFile final : public lint::ReportDestination {
  public:
   explicit ReportFile(const std::string& file) : file_(file) {}
@@ -43,33 +46,19 @@ class ReportFile final : public lint::ReportDestination {
       plchook_host::Write(stdout, piece);
       return true;
     }
-    if (!handle_) {
-      handle_.reset(::CreateFileW(Utf8ToWide(file_).c_str(), GENERIC_WRITE, 0, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (!handle_) return Failed(reason);
-    }
-    DWORD written = 0;
-    if (!::WriteFile(handle_.get(), piece.data(), static_cast<DWORD>(piece.size()), &written,
-                     nullptr) ||
-        written != piece.size()) {
-      return Failed(reason);
-    }
-    return true;
+    if (!replacing_) replacing_ = std::make_unique<plchook::windows_files::ReplacingFile>(file_);
+    return replacing_->Write(piece, reason);
   }
   // An empty report still makes its file.
   bool Close(std::string& reason) override {
-    if (file_ != "-" && !handle_ && !Write({}, reason)) return false;
-    handle_.reset();
-    return true;
+    if (file_ == "-") return true;
+    if (!replacing_) replacing_ = std::make_unique<plchook::windows_files::ReplacingFile>(file_);
+    return replacing_->Commit(reason);
   }
 
  private:
-  static bool Failed(std::string& reason) {
-    reason = ErrorText(::GetLastError());
-    return false;
-  }
   std::string file_;
-  plchook::FileHandle handle_;
+  std::unique_ptr<plchook::windows_files::ReplacingFile> replacing_;
 };
 
 }  // namespace
@@ -108,7 +97,7 @@ int RunLint(Invocation& call) {
     return kExitError;
   }
   const std::string wrong = lint::ParseLintArguments(call.args, lint::LintOptions(), args);
-  if (!wrong.empty()) Usage(call, wrong);
+  if (!wrong.empty()) Usage(call, lint::MessageLine(wrong));
   lint::LintContext context{HookCheck(call.dll), AnsiToUtf8, AnsiScanOptions()};
   context.scan.nestedComments = args.nestedComments;
   args.codePage = AnsiCodePage();
@@ -119,10 +108,12 @@ int RunLint(Invocation& call) {
   const lint::ToolInfo tool{"plchook-host", ToolVersion(), dll.substr(dll.find_last_of("\\/") + 1),
                             call.dll.Version()};
   if (args.listRules) {
-    ReportFile file(args.output.empty() ? "-" : args.output);
-    std::string reason;
-    if (!file.Write(args.format.rules(tool), reason) || !file.Close(reason)) {
-      throw Error("cannot write " + lint::DisplayName(args.output) + ": " + reason);
+    if (args.output.empty()) {
+      plchook_host::Write(stdout, args.format.rules(tool));
+    } else if (const std::string refused =
+                   lint::WriteRuleList(args, args.format.rules(tool), files);
+               !refused.empty()) {
+      throw Error(refused);
     }
     return kExitOk;
   }

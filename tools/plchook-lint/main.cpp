@@ -15,6 +15,7 @@
 #include "lint.h"
 #include "lint_options.h"
 #include "lint_run.h"
+#include "message_line.h"
 #include "platform.h"
 #include "plchook_version.h"
 #include "pragma/checker.h"
@@ -44,7 +45,9 @@ std::string Usage() {
          "output)";
 }
 
-void Complain(const std::string& text) { WriteStandardError("plchook-lint: " + text); }
+void Complain(const std::string& text) {
+  WriteStandardError("plchook-lint: " + lint::MessageLine(text));
+}
 
 // A report on standard output ("-"), or in its file.
 class Destination final : public lint::ReportDestination {
@@ -61,30 +64,41 @@ class Destination final : public lint::ReportDestination {
 };
 
 int UsageError(const std::string& why) {
-  WriteStandardError("plchook-lint: " + why + "\n" + Usage() + " (plchook-lint --help says more)");
+  WriteStandardError("plchook-lint: " + lint::MessageLine(why) +
+                     " (plchook-lint --help says more)");
+  return kExitErrors;
+}
+
+// All of `text` to standard output, or the exit status of a failure, named with what and why.
+int Print(const std::string& text, const char* what) {
+  std::string reason;
+  if (WriteStandardOutput(text, reason)) return kExitOk;
+  Complain(std::string("cannot write ") + what + " to standard output: " + reason);
   return kExitErrors;
 }
 
 int PrintHelp() {
-  std::printf(
-      "%s\n\n"
-      "Checks every pragma {...} of IEC 61131-3 sources with the pragma check of plchook.dll,\n"
-      "built in: the same findings and exit status as 'plchook-host lint', without Windows or\n"
-      "Wine. Sources are bytes of an ANSI code page; letters are folded as the DLL folds them\n"
-      "under that code page, and reports carry the characters the bytes stand for.\n\n"
-      "PATH is a file, a folder (its IEC source files, recursively) or - for standard input.\n"
-      "%s"
-      "  --version          the version of plchook-lint and its source commit\n"
-      "%s\n"
-      "exit status: 0 no new findings, 1 new findings, 2 a file could not be read, a baseline\n"
-      "that cannot be read or is none, or bad arguments\n\n"
-      "examples:\n  plchook-lint examples/parameters.st\n"
-      "  plchook-lint --format sarif --output lint.sarif src/\n"
-      "  plchook-lint --codepage 932 --format=github src/\n"
-      "  plchook-lint --write-baseline lint-baseline.json src/\n"
-      "  plchook-lint --baseline lint-baseline.json --ignore value-syntax src/\n",
-      Usage().c_str(), lint::LintOptionsHelp(Options()).c_str(), lint::kSuppressionHelp);
-  return kExitOk;
+  return Print(
+      Usage() +
+          "\n\n"
+          "Checks every pragma {...} of IEC 61131-3 sources with the pragma check of plchook.dll,\n"
+          "built in: the same findings and exit status as 'plchook-host lint', without Windows or\n"
+          "Wine. Sources are bytes of an ANSI code page; letters are folded as the DLL folds them\n"
+          "under that code page, and reports carry the characters the bytes stand for.\n\n"
+          "PATH is a file, a folder (its IEC source files, recursively) or - for standard "
+          "input.\n" +
+          lint::LintOptionsHelp(Options()) +
+          "  --version          the version of plchook-lint and its source commit\n" +
+          lint::kSuppressionHelp +
+          "\n"
+          "exit status: 0 no new findings, 1 new findings, 2 a file could not be read, a baseline\n"
+          "that cannot be read or is none, or bad arguments\n\n"
+          "examples:\n  plchook-lint examples/parameters.st\n"
+          "  plchook-lint --format sarif --output lint.sarif src/\n"
+          "  plchook-lint --codepage 932 --format=github src/\n"
+          "  plchook-lint --write-baseline lint-baseline.json src/\n"
+          "  plchook-lint --baseline lint-baseline.json --ignore value-syntax src/\n",
+      "the help");
 }
 
 }  // namespace
@@ -95,8 +109,7 @@ int Main(const std::vector<std::string>& args) {
     if (arg == "--") break;
     if (arg == "--help" || arg == "-h") return PrintHelp();
     if (arg == "--version") {
-      std::printf("plchook-lint %s\n", PLCHOOK_VERSION_AND_COMMIT);
-      return kExitOk;
+      return Print(std::string("plchook-lint ") + PLCHOOK_VERSION_AND_COMMIT + "\n", "the version");
     }
   }
   lint::LintArguments parsed;
@@ -135,14 +148,12 @@ int Main(const std::vector<std::string>& args) {
   std::string reason;
   if (parsed.listRules) {
     const std::string list = parsed.format.rules(tool);
-    if (parsed.output.empty() ? WriteStandardOutput(list, reason)
-                              : files.Write(parsed.output, list, reason)) {
-      return kExitOk;
+    if (parsed.output.empty()) return Print(list, "the rule list");
+    if (const std::string refused = lint::WriteRuleList(parsed, list, files); !refused.empty()) {
+      Complain(refused);
+      return kExitErrors;
     }
-    Complain("cannot write " +
-             (parsed.output.empty() ? "the report" : lint::DisplayName(parsed.output)) + ": " +
-             reason);
-    return kExitErrors;
+    return kExitOk;
   }
   lint::RunReports reports(parsed, context.toUtf8, tool, [](const std::string& file) {
     return std::unique_ptr<lint::ReportDestination>(std::make_unique<Destination>(file));

@@ -17,6 +17,7 @@
 
 #include "mapped_source.h"
 #include "platform.h"
+#include "replacing_file.h"
 
 namespace plchook::lint_program {
 namespace {
@@ -86,6 +87,7 @@ class PosixFiles final : public lint::SourceFiles {
 
   std::string Identity(const std::string& path) override {
     struct stat s;
+    if (path == "-") return ::fstat(STDIN_FILENO, &s) == 0 ? IdentityOf(s) : std::string();
     return ::stat(path.c_str(), &s) == 0 ? IdentityOf(s) : std::string();
   }
 
@@ -138,14 +140,12 @@ class PosixFiles final : public lint::SourceFiles {
   }
 
   bool Write(const std::string& path, std::string_view bytes, std::string& reason) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    bool ok = fd >= 0 && WriteAll(fd, bytes);
-    if (!ok) reason = std::strerror(errno);
-    if (fd >= 0 && ::close(fd) != 0 && ok) {
-      reason = std::strerror(errno);
-      ok = false;
-    }
-    return ok;
+    ReplacingFile file(path);
+    return file.Write(bytes, reason) && file.Commit(reason);
+  }
+
+  bool CanWrite(const std::string& path, std::string& reason) override {
+    return CanReplace(path, reason);
   }
 
  private:
@@ -193,13 +193,27 @@ class PosixFiles final : public lint::SourceFiles {
       }
       if (n == 0) return true;
       content.append(buffer, static_cast<std::size_t>(n));
+      // A NUL ends the text a stream may hold (a device such as /dev/zero never ends): what was
+      // read says so. UTF-16, which its byte order mark announces, holds NULs.
+      const std::size_t from = content.size() - static_cast<std::size_t>(n);
+      const bool utf16 = content.size() >= 2 && ((content[0] == '\xFF' && content[1] == '\xFE') ||
+                                                 (content[0] == '\xFE' && content[1] == '\xFF'));
+      if (!utf16 && content.find('\0', from) != std::string::npos) return true;
     }
   }
 };
 
 }  // namespace
 
-void PreparePlatform() { lint::InstallMappedSourceHandler(); }
+void PreparePlatform() {
+  // A standard descriptor left closed would be the next file opened (the report, say), and the
+  // lint's own messages would land in it: each is made valid first.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) std::_Exit(2);
+  }
+  lint::InstallMappedSourceHandler();
+}
 
 lint::SourceFiles& Files() {
   static PosixFiles files;
@@ -218,38 +232,24 @@ void WriteStandardError(std::string_view line) {
   WriteAll(STDERR_FILENO, text);
 }
 
+// Written whole or not at all: the report replaces the file only once it is complete.
 struct ReportFile::Handle {
-  int fd = -1;
+  explicit Handle(const std::string& path) : file(path) {}
+  ReplacingFile file;
 };
 
 ReportFile::ReportFile(std::string path) : path_(std::move(path)) {}
 
-ReportFile::~ReportFile() {
-  if (handle_ && handle_->fd >= 0) ::close(handle_->fd);
-}
+ReportFile::~ReportFile() = default;
 
 bool ReportFile::Write(std::string_view piece, std::string& reason) {
-  if (!handle_) {
-    handle_ = std::make_unique<Handle>();
-    handle_->fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  }
-  if (handle_->fd < 0 || !WriteAll(handle_->fd, piece)) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  return true;
+  if (!handle_) handle_ = std::make_unique<Handle>(path_);
+  return handle_->file.Write(piece, reason);
 }
 
 bool ReportFile::Close(std::string& reason) {
-  if (!handle_ && !Write({}, reason))
-    return false;  // an empty report: the file is made all the same
-  const int fd = handle_->fd;
-  handle_->fd = -1;
-  if (fd >= 0 && ::close(fd) != 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  return fd >= 0;
+  if (!handle_) handle_ = std::make_unique<Handle>(path_);
+  return handle_->file.Commit(reason);
 }
 
 }  // namespace plchook::lint_program
