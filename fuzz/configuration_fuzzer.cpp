@@ -37,6 +37,10 @@ class OneFile final : public lint::SourceFiles {
     reason = "read only";
     return false;
   }
+  bool CanWrite(const std::string&, std::string& reason) override {
+    reason = "read only";
+    return false;
+  }
   std::string Absolute(const std::string& path) override {
     return path.empty() || path[0] != '/' ? "/work/" + path : path;
   }

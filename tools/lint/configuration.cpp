@@ -6,7 +6,6 @@
 #include "baseline.h"
 #include "report_escapes.h"
 #include "source_files.h"
-
 #include "toml_reader.h"
 
 namespace plchook::lint {
