@@ -6,11 +6,7 @@
 #include "baseline.h"
 #include "report_escapes.h"
 #include "source_files.h"
-
-// Errors as values: the lint's code takes no exception from a reader of outside input.
-#define TOML_EXCEPTIONS 0
-#define TOML_ENABLE_FORMATTERS 0
-#include <toml.h>
+#include "toml_reader.h"
 
 namespace plchook::lint {
 namespace {
