@@ -150,6 +150,9 @@ TEST(Configuration, MistakesNameTheFileAndLine) {
        "plchook-lint.toml:2: --encoding is auto, ansi or utf-8, not 'latin-1'"},
       {"a rule that is none", "ignore = [\"value-syntax\", \"no-such\"]\n",
        "plchook-lint.toml:1: --ignore: 'no-such' is no rule id (--list-rules lists them)"},
+      {"a key that would end the line", "\"a\\nb\" = 1\n",
+       "plchook-lint.toml:1: 'a%0Ab' is no key of plchook-lint.toml (baseline, encoding, "
+       "extensions, ignore, nested-comments, select)"},
       {"a table", "[lint]\nselect = \"value-syntax\"\n",
        "plchook-lint.toml:1: 'lint' is no key of plchook-lint.toml (baseline, encoding, "
        "extensions, ignore, nested-comments, select)"},
