@@ -114,6 +114,32 @@ rc=0; "$lint" --output closed.txt src 2>&- || rc=$?
 cmp -s closed.txt open.txt || fail "with standard error closed, the report holds other text"
 rm src/pipe.st
 
+# --- Never a silent skip: what a walk cannot enter, stat or list is named with why, exit 2.
+walk=$(mktemp -d)
+chmod 755 "$walk"
+mkdir -p "$walk/t/locked/sub"
+printf '{MIN=x}\n' > "$walk/t/locked/sub/b.st"
+ln -s sub "$walk/t/locked/linked"
+chmod 444 "$walk/t/locked"  # listed, not entered
+# A folder deeper than PATH_MAX: made a step at a time, from inside.
+(cd "$walk" && mkdir deep && cd deep && for i in $(seq 1 45); do mkdir "$(printf 'd%.0s' $(seq 1 99))" && cd d*; done &&
+  printf '{MIN=x}\n' > x.st)
+as_user=()
+[ "$(id -u)" = 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+while IFS='|' read -r what path expected; do
+  [ -z "$what" ] && continue
+  rc=0; (cd "$walk" && "${as_user[@]}" "$lint" "$path") > out.txt 2> err.txt || rc=$?
+  if [ "$rc" != 2 ] || ! grep -q -- "$expected" err.txt || grep -q "no IEC source files" err.txt; then
+    fail "$what: exit $rc, $(head -c 300 err.txt)"
+  fi
+done <<'EOF2'
+a link in a folder that cannot be entered|t|cannot tell what t/locked/linked is: Permission denied
+a folder that cannot be entered|t|cannot list t/locked/sub: Permission denied
+a folder deeper than PATH_MAX|deep|File name too long
+EOF2
+chmod 755 "$walk/t/locked"
+rm -rf "$walk"
+
 # --- One line each, whatever the values: no second line, none a workflow command, none huge.
 printf '{"version": 2, "findings": [{"file": "a", "rule": "value-syntax", "fingerprint": "0\\n::error title=injected::"}]}' > bad.json
 { printf '{"version": 2, "findings": [{"file": "a", "rule": "value-syntax", "fingerprint": "'

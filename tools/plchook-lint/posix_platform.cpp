@@ -70,7 +70,11 @@ class PosixFiles final : public lint::SourceFiles {
       if (type == DT_LNK || type == DT_UNKNOWN) {
         struct stat s;
         if (::fstatat(::dirfd(dir), entry->d_name, &s, 0) != 0) {
-          type = DT_REG;  // reading says what is wrong with it
+          if (errno != ENOENT) {
+            listing.unknown.emplace_back(name, std::strerror(errno));
+            continue;
+          }
+          type = DT_REG;  // a link that leads nowhere: reading says so, if it is a source
         } else {
           type = S_ISDIR(s.st_mode) ? DT_DIR : S_ISREG(s.st_mode) ? DT_REG : DT_FIFO;
         }
