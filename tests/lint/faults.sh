@@ -2,10 +2,13 @@
 # plchook-lint under the faults CI machines produce: outputs that would replace an input, full
 # disks, kills, closed descriptors, values that try to begin a line, empty values. Each case is
 # one line of a table; each says what it shows when it fails.
-#   faults.sh PROGRAM WORK
+#   faults.sh PROGRAM WORK [UNSANITIZED]
+# UNSANITIZED, a build without sanitizers (the lint preset's), takes the cases of a limit of
+# address space, which a sanitizer's own reservations would not pass.
 set -u
 lint=$1
 work=$2
+unsanitized=${3:-}
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
@@ -174,5 +177,32 @@ the version|--version|the version
 the rule list|--list-rules|the rule list
 the report|src|the report
 EOF
+
+# --- A device named as a source is read to its first NUL, not until memory runs out.
+rc=0; timeout 120 "$lint" /dev/zero > /dev/null 2> err.txt || rc=$?
+grep -q "cannot check /dev/zero: a NUL byte on line 1" err.txt || fail "/dev/zero: exit $rc, $(head -c 300 err.txt)"
+
+# --- Out of memory is one line and exit 2; threads bounded, so many processors need about what
+# one does. Limits of address space (KiB) on a tree of 2,000 files.
+if [ -x "$unsanitized" ]; then
+  mkdir -p many
+  for i in $(seq 1 2000); do printf 'VAR x : INT; {MIN=%d MAX=1} END_VAR\n' "$i" > "many/f$i.st"; done
+  while IFS='|' read -r what limit args expected; do
+    [ -z "$what" ] && continue
+    rc=0; (ulimit -v "$limit"; eval "exec \"\$unsanitized\" $args many") > /dev/null 2> err.txt || rc=$?
+    err=$(cat err.txt)
+    if [ "$rc" != "$expected" ] || ! one_line; then fail "$what: exit $rc, $(head -c 300 err.txt)"; fi
+    if [ "$expected" = 2 ] && ! grep -q "^plchook-lint: out of memory" err.txt; then
+      fail "$what: $(head -c 300 err.txt)"
+    fi
+  done <<'EOF2'
+a thread a processor in 100 MiB|100000||1
+a thread a processor in 60 MiB|60000||1
+one thread in 60 MiB|60000|--jobs 1|1
+too little to run|4000|--jobs 64|2
+EOF2
+else
+  echo "the address-space cases need a build without sanitizers (the lint preset): not run"
+fi
 
 exit $failed
