@@ -150,6 +150,9 @@ TEST(Configuration, MistakesNameTheFileAndLine) {
        "plchook-lint.toml:2: --encoding is auto, ansi or utf-8, not 'latin-1'"},
       {"a rule that is none", "ignore = [\"value-syntax\", \"no-such\"]\n",
        "plchook-lint.toml:1: --ignore: 'no-such' is no rule id (--list-rules lists them)"},
+      {"a key that would end the line", "\"a\\nb\" = 1\n",
+       "plchook-lint.toml:1: 'a%0Ab' is no key of plchook-lint.toml (baseline, encoding, "
+       "extensions, ignore, nested-comments, select)"},
       {"a table", "[lint]\nselect = \"value-syntax\"\n",
        "plchook-lint.toml:1: 'lint' is no key of plchook-lint.toml (baseline, encoding, "
        "extensions, ignore, nested-comments, select)"},
@@ -159,11 +162,21 @@ TEST(Configuration, MistakesNameTheFileAndLine) {
     const Read read = ReadBoth(files, "repo", {"x.st"});
     EXPECT_EQ(read.wrong, c.wrong) << c.what;
   }
-  // toml++'s own words, after the place it gives.
-  MemoryFiles files = Repository("encoding = \"auto\"\nselect = [\"value-syntax\" \"x\"]\n");
-  const std::string notToml = ReadBoth(files, "repo", {"x.st"}).wrong;
-  EXPECT_EQ(notToml.rfind("plchook-lint.toml:2: not TOML: ", 0), 0u) << notToml;
-  EXPECT_EQ(notToml.find('\n'), std::string::npos) << notToml;
+  // toml++'s own words, after the place it gives; also for what its 3.3 release left undefined.
+  for (const char* text :
+       {"encoding = \"auto\"\nselect = [\"value-syntax\" \"x\"]\n", "encoding = \"auto\"\n[&",
+        "encoding = \"auto\"\n\xC2\xA1 = 1", "encoding = \"auto\"\n\xE3\x81\x82"}) {
+    MemoryFiles files = Repository(text);
+    const std::string notToml = ReadBoth(files, "repo", {"x.st"}).wrong;
+    EXPECT_EQ(notToml.rfind("plchook-lint.toml:2: not TOML: ", 0), 0u) << notToml;
+    EXPECT_EQ(notToml.find('\n'), std::string::npos) << notToml;
+  }
+  MemoryFiles files = Repository(
+      "# Einstellungen, \xE8\xA8\xAD\xE5\xAE\x9A\nbaseline = \"Pr\xC3\xBC"
+      "fung.json\"\n");
+  EXPECT_EQ(ReadBoth(files, "repo", {"x.st"}).args.baseline,
+            "Pr\xC3\xBC"
+            "fung.json");
   EXPECT_EQ(ReadBoth(files, "repo", {"--config", "none.toml", "x.st"}).wrong,
             "cannot read the configuration none.toml: no such file");
   EXPECT_EQ(ReadBoth(files, "repo", {"--config", "none.toml", "--no-config", "x.st"}).wrong,

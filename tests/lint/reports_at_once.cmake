@@ -4,6 +4,10 @@ cmake_minimum_required(VERSION 3.25)
 # must write each report byte for byte as a run of that format alone writes it, with the same
 # exit status and messages; one of them on standard output (-).
 string(REPLACE "|" ";" PROGRAM "${PROGRAM}")
+if(NEEDS)  # another preset's build
+  include(${CMAKE_CURRENT_LIST_DIR}/../support/needs.cmake)
+  plchook_needs("${NEEDS}" "build its preset first")
+endif()
 execute_process(COMMAND ${PROGRAM} --format no-such-format x.st ERROR_VARIABLE error
                 OUTPUT_QUIET)
 if(NOT error MATCHES "--format is ([a-z, ]+) or ([a-z]+), not 'no-such-format'")

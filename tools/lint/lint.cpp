@@ -588,7 +588,18 @@ class StretchJoiner {
  public:
   StretchJoiner(std::string_view source, const LintContext& context, const LintChoices& choices,
                 LintScratch& scratch, std::vector<LintResult>& parts)
-      : source_(source), context_(context), choices_(choices), scratch_(scratch), parts_(parts) {}
+      : source_(source), context_(context), choices_(choices), scratch_(scratch), parts_(parts) {
+    if (choices.fileOccurrences != nullptr) {
+      seen_ = choices.fileOccurrences->byHash;
+      seen1_ = choices.fileOccurrences->byHash1;
+    }
+  }
+  ~StretchJoiner() {
+    if (choices_.fileOccurrences != nullptr) {
+      choices_.fileOccurrences->byHash = std::move(seen_);
+      choices_.fileOccurrences->byHash1 = std::move(seen1_);
+    }
+  }
 
   void Add(SourceStretch& stretch) {
     if (stretch.begin != at_.offset) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -156,6 +157,12 @@ struct LintChoices {
   // report, come from the allocator's heap rather than from mappings of their own, which cost
   // a system call and fresh pages each.
   std::size_t partFindings = 1024;
+  // How often each pragma text (by hash, of each fingerprint's form) was met before in the same
+  // file, counted on as the source is scanned: a container's elements are sources of one file.
+  struct Occurrences {
+    std::unordered_map<std::uint64_t, std::uint32_t> byHash, byHash1;
+  };
+  Occurrences* fileOccurrences = nullptr;
 };
 
 // What LintSource reuses from one source to the next; one for each thread.

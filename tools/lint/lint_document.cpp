@@ -56,6 +56,14 @@ DocumentOutcome LintDocument(const std::string& file, SourceReader reader, std::
     return places->At(at);
   };
   std::optional<LintContext> otherNesting;
+  // A pragma's fingerprint counts the occurrences of its text in the file, not in its piece.
+  LintChoices::Occurrences occurrences;
+  std::optional<LintChoices> counted;
+  if (document.pieces.size() > 1 && (choices.fingerprints || choices.version1Fingerprints)) {
+    counted = choices;
+    counted->fileOccurrences = &occurrences;
+  }
+  const LintChoices& pieceChoices = counted ? *counted : choices;
   for (const HostPiece& piece : document.pieces) {
     const bool nested =
         reading.nestedComments.value_or(piece.nestedComments.value_or(context.scan.nestedComments));
@@ -68,7 +76,7 @@ DocumentOutcome LintDocument(const std::string& file, SourceReader reader, std::
       pieceContext = &*otherNesting;
     }
     const std::size_t from = parts.size();
-    LintSource(file, piece.Text(), *pieceContext, choices, parts, scratch);
+    LintSource(file, piece.Text(), *pieceContext, pieceChoices, parts, scratch);
     if (from != first) parts[from].files = 0;  // a file in pieces is one file
     if (document.asIs) continue;
     // The scanner's places are the piece's: each goes back to where its text stands.

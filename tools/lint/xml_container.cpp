@@ -254,7 +254,12 @@ ContainerText ReadContainer(std::string_view bytes, ContainerKind kind, Encoding
     } else if (NamesCodePage(declared, codePage.number)) {
       out.located.encoding = SourceEncoding::Ansi;
     } else {
-      out.error = "its encoding '" + std::string(declared) +
+      // The name as the file spells it, if it is printable ASCII: the error stays one line.
+      std::string name(declared.substr(0, 40));
+      for (char& c : name) {
+        if (c < ' ' || c > '~') c = '?';
+      }
+      out.error = "its encoding '" + name +
                   "' is not read (UTF-8, UTF-16 with a BOM, or the ANSI code page " +
                   std::to_string(codePage.number) + ")";
       return out;

@@ -85,8 +85,9 @@ int PrintHelp() {
           "\n\n"
           "Checks every pragma {...} of IEC 61131-3 sources with the pragma check of plchook.dll,\n"
           "built in: the same findings and exit status as 'plchook-host lint', without Windows or\n"
-          "Wine. Sources are bytes of an ANSI code page; letters are folded as the DLL folds them\n"
-          "under that code page, and reports carry the characters the bytes stand for.\n\n"
+          "Wine. Sources (exports, UTF-8 and UTF-16 text, PLCopen XML, object files) are read as\n"
+          "the host holds them, in an ANSI code page; letters are folded as the DLL folds them\n"
+          "under that code page, and reports carry the sources' characters.\n\n"
           "PATH is a file, a folder (its IEC source files, recursively) or - for standard "
           "input.\n" +
           lint::LintOptionsHelp(Options()) +
