@@ -738,21 +738,26 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
   for (const LintResult& part : parts) result.Append(part);
 }
 
-void LintSource(const std::string& file, std::string_view source, const LintContext& context,
-                const LintChoices& choices, std::vector<LintResult>& parts, LintScratch& scratch) {
+bool NulByteError(const std::string& file, std::string_view source, FileError& error) {
   // The check takes NUL-terminated texts: a NUL would hide the rest of its pragma. Sources with
   // one are mostly UTF-16, whose pragmas would all look empty.
   const void* nul = std::memchr(source.data(), '\0', source.size());
-  if (nul != nullptr) {
-    const std::size_t nulAt =
-        static_cast<std::size_t>(static_cast<const char*>(nul) - source.data());
-    std::size_t line = 1;
-    for (std::size_t i = 0; i < nulAt; ++i) {
-      if (source[i] == '\n' || (source[i] == '\r' && source[i + 1] != '\n')) ++line;
-    }
-    parts.emplace_back().errors.push_back(
-        {file, "cannot check " + DisplayName(file) + ": a NUL byte on line " +
-                   std::to_string(line) + " (UTF-16 without a BOM, or binary?); sources are text"});
+  if (nul == nullptr) return false;
+  const std::size_t nulAt = static_cast<std::size_t>(static_cast<const char*>(nul) - source.data());
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < nulAt; ++i) {
+    if (source[i] == '\n' || (source[i] == '\r' && source[i + 1] != '\n')) ++line;
+  }
+  error = {file, "cannot check " + DisplayName(file) + ": a NUL byte on line " +
+                     std::to_string(line) +
+                     " (UTF-16 without a BOM, or binary?); sources are text"};
+  return true;
+}
+
+void LintSource(const std::string& file, std::string_view source, const LintContext& context,
+                const LintChoices& choices, std::vector<LintResult>& parts, LintScratch& scratch) {
+  if (FileError error; NulByteError(file, source, error)) {
+    parts.emplace_back().errors.push_back(std::move(error));
     return;
   }
   const std::size_t count =

@@ -172,6 +172,10 @@ struct LintScratch {
   PragmaMessage records[PLCHOOK_PRAGMA_MAX_MESSAGES] = {};
 };
 
+// Whether `source` holds a NUL byte, which no source of text does: then `error` says on which
+// line. It stops at the first NUL, so a huge file of zeros is judged by its first page.
+bool NulByteError(const std::string& file, std::string_view source, FileError& error);
+
 // Checks every pragma of one source and appends what it found, each at the pragma's brace (the
 // lint's own findings at the opening that was left open). A source with a NUL byte is not
 // checked: it is an error of the result. A comment `plchook-lint: ignore RULE[,RULE...]` on a

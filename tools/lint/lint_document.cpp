@@ -32,6 +32,15 @@ DocumentOutcome LintDocument(const std::string& file, SourceReader reader, std::
                              const SourceReading& reading, const LintContext& context,
                              const LintChoices& choices, std::vector<LintResult>& parts,
                              LintScratch& scratch) {
+  // Text without a byte order mark is judged by its first NUL before anything reads it whole
+  // (a huge file of zeros fails at its first page, not after gigabytes made resident).
+  if ((reader == SourceReader::Plain || reader == SourceReader::Export) &&
+      ReadBom(bytes).second == 0) {
+    if (FileError error; NulByteError(file, bytes, error)) {
+      parts.emplace_back().errors.push_back(std::move(error));
+      return DocumentOutcome::Checked;
+    }
+  }
   SourceDocument document = ReadSource(reader, bytes, reading);
   if (document.passedOver) return DocumentOutcome::PassedOver;
   if (!document.error.empty()) {

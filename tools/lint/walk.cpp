@@ -64,6 +64,11 @@ class FolderWalk {
         entries_.emplace_back(path).walked = true;
       }
     }
+    std::sort(listing.unknown.begin(), listing.unknown.end());
+    for (const auto& [name, why] : listing.unknown) {
+      const std::string path = JoinPath(folder, name);
+      entries_.emplace_back(path, "cannot tell what " + DisplayName(path) + " is: " + why);
+    }
     for (const std::string& name : listing.folders) Walk(JoinPath(folder, name));
   }
 
