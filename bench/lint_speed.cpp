@@ -1,7 +1,9 @@
 // The lint's speed against the tools that read the same bytes:
 //   lint_speed PLCHOOK_LINT WORK [ROUNDS]
-// makes the inputs in WORK (a clean 100 MB source, the same as 2,000 files in a folder tree,
-// 250,000 findings one a line), runs each command and its floor in turn ROUNDS times (default 7;
+// makes the inputs in WORK (a clean 100 MB source, the same as 2,000 files in a folder tree and
+// as 2,000 object files with the text in CDATA, a tree shaped as repositories are (3,000 files in
+// 885 folders, few files each), a flat folder of 200,000 small files, 250,000 findings one a line),
+// runs each command and its floor in turn ROUNDS times (default 7;
 // the lint with every processor unless told one),
 // and prints the best wall time of each, their ratio and the lint's peak memory. A benchmark, not a
 // test: it fails only when a command does.
@@ -25,6 +27,8 @@ namespace {
 
 constexpr std::size_t kCleanBytes = 100'000'000;
 constexpr std::size_t kTreeFiles = 2000;
+constexpr std::size_t kRealFiles = 3000, kRealFolders = 885, kRealFileBytes = 8000;
+constexpr std::size_t kFlatFiles = 200'000, kFlatFileBytes = 400;
 constexpr std::size_t kFindings = 250'000;
 
 // The same text on every machine: a small generator of our own.
@@ -96,6 +100,57 @@ bool MakeInputs(const std::string& work) {
     }
     start = end;
   }
+  // The same files again as object files, the text in CDATA.
+  const std::string objects = work + "/objects";
+  ::mkdir(objects.c_str(), 0755);
+  start = 0;
+  for (std::size_t f = 0; f < kTreeFiles; ++f) {
+    const std::size_t end =
+        f + 1 == kTreeFiles ? clean.size() : clean.find('\n', (f + 1) * piece) + 1;
+    const std::string folder = objects + "/unit" + std::to_string(f / 100);
+    ::mkdir(folder.c_str(), 0755);
+    const std::string object =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TcPlcObject>\n  <GVL Name=\"G\">\n"
+        "    <Declaration><![CDATA[" +
+        clean.substr(start, end - start) + "]]></Declaration>\n  </GVL>\n</TcPlcObject>\n";
+    if (!WriteFile(folder + "/part" + std::to_string(f) + ".TcGVL", object)) return false;
+    start = end;
+  }
+  // As repositories hold their sources: many folders, each a child of one of the last few made
+  // (so some deep, most shallow), a few files in each, and other files beside them.
+  const std::string real = work + "/real";
+  std::vector<std::string> folders{real};
+  ::mkdir(real.c_str(), 0755);
+  while (folders.size() < kRealFolders) {
+    const std::size_t recent = std::min<std::size_t>(folders.size(), 40);
+    const std::string folder = folders[folders.size() - 1 - random.Below(recent)] + "/lib" +
+                               std::to_string(folders.size());
+    ::mkdir(folder.c_str(), 0755);
+    folders.push_back(folder);
+  }
+  start = 0;
+  for (std::size_t f = 0; f < kRealFiles; ++f) {
+    const std::size_t size = kRealFileBytes / 2 + random.Below(kRealFileBytes);
+    if (start + 2 * size > clean.size()) start = 0;
+    const std::size_t end = clean.find('\n', start + size) + 1;
+    const std::string& folder = folders[random.Below(folders.size())];
+    if (!WriteFile(folder + "/fb" + std::to_string(f) + ".st", clean.substr(start, end - start)) ||
+        (f % 3 == 0 && !WriteFile(folder + "/README" + std::to_string(f) + ".md", "notes\n"))) {
+      return false;
+    }
+    start = end;
+  }
+  const std::string flat = work + "/flat";
+  ::mkdir(flat.c_str(), 0755);
+  start = 0;
+  for (std::size_t f = 0; f < kFlatFiles; ++f) {
+    if (start + 2 * kFlatFileBytes > clean.size()) start = 0;
+    const std::size_t end = clean.find('\n', start + kFlatFileBytes) + 1;
+    if (!WriteFile(flat + "/s" + std::to_string(f) + ".st", clean.substr(start, end - start))) {
+      return false;
+    }
+    start = end;
+  }
   std::string findings;
   for (std::size_t i = 0; i < kFindings; ++i) findings += "{MIN=x}\n";
   return WriteFile(work + "/findings.st", findings);
@@ -148,7 +203,9 @@ int main(int argc, char** argv) {
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
   ::mkdir(work.c_str(), 0755);
   struct stat made;
-  if (::stat((work + "/findings.st").c_str(), &made) != 0) {
+  // Made again when one is missing (the findings last of all).
+  if (::stat((work + "/findings.st").c_str(), &made) != 0 ||
+      ::stat((work + "/flat").c_str(), &made) != 0) {
     // Made by a child, so that this process stays small: a child started later inherits its
     // parent's peak memory as its own starting peak.
     const pid_t maker = ::fork();
@@ -160,11 +217,15 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const std::string clean = work + "/clean.st", tree = work + "/tree",
-                    findings = work + "/findings.st", report = work + "/report";
+  const std::string clean = work + "/clean.st", tree = work + "/tree", objects = work + "/objects",
+                    real = work + "/real", flat = work + "/flat", findings = work + "/findings.st",
+                    report = work + "/report";
   const std::vector<Pair> pairs = {
       {"clean 100 MB source", {lint, clean}, 0, {"wc", "-l", clean}, "wc -l"},
       {"the same as 2,000 files", {lint, tree}, 0, {"grep", "-rc", "{", tree}, "grep -rc '{'"},
+      {"2,000 CDATA object files", {lint, objects}, 0, {lint, tree}, "the same as 2,000 files"},
+      {"3,000 in 885 folders", {lint, real}, 0, {"grep", "-rc", "{", real}, "grep -rc '{'"},
+      {"200,000 in one folder", {lint, flat}, 0, {"grep", "-rc", "{", flat}, "grep -rc '{'"},
       {"250,000 findings, text", {lint, findings}, 1, {lint, clean}, "the clean scan"},
       // What a finding costs apart from the threads: both on one.
       {"the same on one thread",

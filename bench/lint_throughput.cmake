@@ -1,10 +1,12 @@
 cmake_minimum_required(VERSION 3.25)
-# Lint throughput of the native plchook-lint and of plchook-host with the DLL under Wine, on the
-# same large generated source, in one run: MB/s of source text, best of three. A benchmark, not a
-# test: it fails only when a program fails.
-#   NATIVE, GENERATOR, HOST ("|"-separated) and HOST_EXE, COUNT declarations, WORK a scratch
-#   folder
+# Lint throughput of the native plchook-lint, of plchook-host with the DLL under Wine, and of
+# plchook-lint.exe under 64-bit Wine, on the same large generated source and on a tree of many
+# small ones, in one run: MB/s of source text, best of three, and plchook-lint.exe's time as a
+# ratio to the Linux program's. A benchmark, not a test: it fails only when a program fails.
+#   NATIVE, GENERATOR, HOST and WINDOWS ("|"-separated), HOST_EXE and WINDOWS_EXE, COUNT
+#   declarations, WORK a scratch folder
 string(REPLACE "|" ";" HOST "${HOST}")
+string(REPLACE "|" ";" WINDOWS "${WINDOWS}")
 set(with_host TRUE)
 if(NOT EXISTS "${HOST_EXE}")
   message(WARNING "no ${HOST_EXE} (build the win32 preset for it): plchook-lint alone")
@@ -15,15 +17,16 @@ set(source "${WORK}/large.st")
 execute_process(COMMAND ${GENERATOR} 7 ${COUNT} 1252 OUTPUT_FILE "${source}")
 file(SIZE "${source}" bytes)
 
-function(best_of_three out)
+# The best of three runs of ARGN, which must exit with `expected`, in microseconds.
+function(best_of_three out expected)
   set(best "")
   foreach(round 1 2 3)
     string(TIMESTAMP start "%s%f" UTC)
     execute_process(COMMAND ${ARGN} OUTPUT_FILE "${WORK}/report.txt" RESULT_VARIABLE status
                     WORKING_DIRECTORY "${WORK}")
     string(TIMESTAMP end "%s%f" UTC)
-    if(NOT status EQUAL 1)
-      message(FATAL_ERROR "${ARGN}: exit status ${status}, expected 1 (findings)")
+    if(NOT status EQUAL expected)
+      message(FATAL_ERROR "${ARGN}: exit status ${status}, expected ${expected}")
     endif()
     math(EXPR us "${end} - ${start}")
     if(best STREQUAL "" OR us LESS best)
@@ -33,15 +36,48 @@ function(best_of_three out)
   set(${out} ${best} PARENT_SCOPE)
 endfunction()
 
-best_of_three(native_us ${NATIVE} --codepage 1252 large.st)
+best_of_three(native_us 1 ${NATIVE} --codepage 1252 large.st)
 math(EXPR mb "${bytes} / 1000000")
 math(EXPR native_mbs "${bytes} / ${native_us}")
 math(EXPR native_ms "${native_us} / 1000")
 message("lint of ${mb} MB (${COUNT} generated declarations), best of three, whole program runs:")
 message("  plchook-lint (native):          ${native_ms} ms, ${native_mbs} MB/s")
 if(with_host)
-  best_of_three(host_us ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 ${HOST} lint large.st)
+  best_of_three(host_us 1 ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 ${HOST} lint large.st)
   math(EXPR host_mbs "${bytes} / ${host_us}")
   math(EXPR host_ms "${host_us} / 1000")
   message("  plchook-host lint (DLL, Wine): ${host_ms} ms, ${host_mbs} MB/s (Wine's start included)")
+endif()
+if(EXISTS "${WINDOWS_EXE}")
+  # Wine's file calls cost more than Windows' own: the ratio is Wine's, not Windows'.
+  best_of_three(start_us 0 ${WINDOWS} --version)
+  math(EXPR start_ms "${start_us} / 1000")
+  best_of_three(windows_us 1 ${WINDOWS} --codepage 1252 large.st)
+  math(EXPR windows_mbs "${bytes} / ${windows_us}")
+  math(EXPR windows_ms "${windows_us} / 1000")
+  math(EXPR ratio "${windows_us} * 100 / ${native_us}")
+  message("  plchook-lint.exe (64-bit Wine): ${windows_ms} ms, ${windows_mbs} MB/s, "
+          "${ratio} % of plchook-lint's time (Wine's start included: --version alone takes "
+          "${start_ms} ms)")
+  # Many small files: what a walk costs in file calls. 2,000 copies of the example in 40 folders.
+  set(tree "${WORK}/tree")
+  if(NOT EXISTS "${tree}/39/49.st")
+    file(READ "${GENERATOR_SAMPLE}" sample)
+    foreach(folder RANGE 39)
+      foreach(file RANGE 49)
+        file(WRITE "${tree}/${folder}/${file}.st" "${sample}")
+      endforeach()
+    endforeach()
+  endif()
+  best_of_three(tree_native_us 1 ${NATIVE} tree)
+  best_of_three(tree_windows_us 1 ${WINDOWS} tree)
+  math(EXPR tree_native_ms "${tree_native_us} / 1000")
+  math(EXPR tree_windows_ms "${tree_windows_us} / 1000")
+  math(EXPR tree_ratio "${tree_windows_us} * 100 / ${tree_native_us}")
+  message("lint of a tree of 2,000 small sources in 40 folders, best of three:")
+  message("  plchook-lint (native):          ${tree_native_ms} ms")
+  message("  plchook-lint.exe (64-bit Wine): ${tree_windows_ms} ms, ${tree_ratio} % of "
+          "plchook-lint's time (Wine's start included)")
+else()
+  message(WARNING "no ${WINDOWS_EXE} (build the win64 preset for it): no plchook-lint.exe")
 endif()

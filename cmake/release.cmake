@@ -2,38 +2,13 @@
 # the header and the examples in one ZIP, and their debug information in a second one. Made by
 # every build; the size of what ships is printed as a figure, not checked.
 
-# The two shipped binaries get PDBs beside them, named in their CodeView record by file name only,
-# as a debugger looks them up in its symbol path. Paths inside the PDB hang off one fixed folder
-# instead of the build's, so that two builds of a commit give the same bytes.
-foreach(target plchook plchook-host)
-  target_link_options(${target} PRIVATE -Wl,--pdb= -Wl,-Xlink=-pdbaltpath:%_PDB%
-                      -Wl,-Xlink=-pdbsourcepath:C:/plchook)
-  set_property(TARGET ${target} APPEND PROPERTY ADDITIONAL_CLEAN_FILES
-               $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.pdb)
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/windows_package.cmake)
+plchook_ship_pdb(plchook)
+plchook_ship_pdb(plchook-host)
 
 # The version resources carry the commit; windres's dependencies are not scanned.
 set_source_files_properties(version.rc DIRECTORY ${PROJECT_SOURCE_DIR}/tools/plchook-host
                             PROPERTIES OBJECT_DEPENDS ${PLCHOOK_COMMIT_HEADER})
-
-find_program(PLCHOOK_OBJCOPY NAMES i686-w64-mingw32-objcopy ${CMAKE_OBJCOPY} REQUIRED)
-find_program(PLCHOOK_ZIP NAMES zip REQUIRED)
-
-# Authenticode signing of both shipped binaries, when a certificate is given; without one the
-# archives are the same bytes on every machine.
-set(PLCHOOK_SIGN_PKCS12 "" CACHE FILEPATH "PKCS#12 file with the code-signing key and certificate")
-set(PLCHOOK_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File holding the PKCS#12 file's password")
-set(PLCHOOK_SIGN_TIMESTAMP_URL "" CACHE STRING "RFC 3161 time-stamping server for the signatures")
-set(sign_args "")
-if(PLCHOOK_SIGN_PKCS12)
-  if(NOT PLCHOOK_SIGN_PASSWORD_FILE)
-    message(FATAL_ERROR "PLCHOOK_SIGN_PKCS12 needs PLCHOOK_SIGN_PASSWORD_FILE")
-  endif()
-  find_program(PLCHOOK_OSSLSIGNCODE osslsigncode REQUIRED)
-  set(sign_args -DOSSLSIGNCODE=${PLCHOOK_OSSLSIGNCODE} -DSIGN_PKCS12=${PLCHOOK_SIGN_PKCS12}
-                -DSIGN_PASSWORD_FILE=${PLCHOOK_SIGN_PASSWORD_FILE}
-                -DSIGN_TIMESTAMP_URL=${PLCHOOK_SIGN_TIMESTAMP_URL})
-endif()
 
 set(PLCHOOK_RELEASE_NAME plchook-${PROJECT_VERSION}-win32)
 set(PLCHOOK_RELEASE_ZIP ${CMAKE_BINARY_DIR}/${PLCHOOK_RELEASE_NAME}.zip)

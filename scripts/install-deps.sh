@@ -8,7 +8,8 @@ set -euo pipefail
 # Windows binaries (against MinGW-w64's libraries); osslsigncode signs them; help2man writes
 # plchook-lint's man page; python3-yaml reads the example CI files in their tests. MinGW-w64's
 # x86-64 libraries and wine64 are for plchook-lint.exe, the lint for 64-bit Windows.
-# librapidxml-dev (header-only, so the Windows builds take it too) reads the lint's XML containers.
+# librapidxml-dev (header-only, so the Windows builds take it too) reads the lint's XML containers,
+# libtomlplusplus-dev (toml++ 3.3, header-only as well) its configuration, plchook-lint.toml.
 # xmllint validates the lint's JUnit and Checkstyle reports against their schemas.
 packages=(
   cmake ninja-build make gcc g++ git
@@ -18,7 +19,7 @@ packages=(
   clang llvm lld libclang-rt-14-dev
   clang-tools-14 clang-format-14 libc++-14-dev libwine-dev:i386 zip
   osslsigncode openssl help2man python3-yaml librapidxml-dev libxml2-utils
-  nlohmann-json3-dev neovim
+  nlohmann-json3-dev libtomlplusplus-dev neovim
   xvfb xauth
   locales
 )

@@ -7,6 +7,8 @@ extern "C" {
 #endif
 int __cdecl _islower_l(int, _locale_t);
 int __cdecl _isupper_l(int, _locale_t);
+int __cdecl _isxdigit_l(int, _locale_t);
+int __cdecl _isdigit_l(int, _locale_t);
 #ifdef __cplusplus
 }
 #endif

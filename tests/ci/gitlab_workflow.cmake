@@ -6,7 +6,8 @@
 #  - every line of its scripts is one this test knows, and each plchook-lint line runs as written
 #    with the lint preset's plchook-lint on a plc/ folder of the example sources;
 #  - the Code Quality report GitLab is given is the one the lint step writes, an array of issues
-#    with what GitLab reads of each, and it is kept when the job fails, as it does on findings.
+#    with what GitLab reads of each, and it is kept when the job fails, as it does on findings;
+#    the test results, when given, are the JUnit report of the same run.
 # Run as: cmake -DPYTHON=... -DWORKFLOW=... -DLINT=... -DBUILD=... -DVERSION=... -DSOURCE=...
 #              -DWORK=... -P gitlab_workflow.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -18,6 +19,7 @@ plchook_needs("${LINT}" "build the lint preset first")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/plc")
 file(COPY_FILE "${SOURCE}/examples/parameters.st" "${WORK}/plc/parameters.st")
+file(COPY_FILE "${SOURCE}/examples/ci/plchook-lint.toml" "${WORK}/plchook-lint.toml")
 
 read_yaml("${WORKFLOW}" pipeline)
 set(job plchook-lint)
@@ -61,8 +63,13 @@ foreach(part before_script script)
         message(FATAL_ERROR "`${line}` exits ${rc} on the example sources, expected 1:\n${err}")
       endif()
       if(line MATCHES "--format gitlab --output ([^ ]+)")
-        list(APPEND outputs "${CMAKE_MATCH_1}")
+        list(APPEND outputs "gitlab=${CMAKE_MATCH_1}")
       endif()
+      string(REGEX MATCHALL "--report [a-z]+=[^ ]+" reports "${line}")
+      foreach(report IN LISTS reports)
+        string(REPLACE "--report " "" report "${report}")
+        list(APPEND outputs "${report}")
+      endforeach()
       message(STATUS "`${line}` runs: exit ${rc}")
     else()
       message(FATAL_ERROR "${WORKFLOW} runs `${line}`, which this test does not know")
@@ -74,9 +81,22 @@ if(downloaded STREQUAL "")
 endif()
 
 string(JSON report ERROR_VARIABLE err GET "${pipeline}" ${job} artifacts reports codequality)
-if(err OR NOT report IN_LIST outputs)
+if(err OR NOT "gitlab=${report}" IN_LIST outputs)
   message(FATAL_ERROR "${WORKFLOW} gives Code Quality '${report}', its lint step writes "
                       "'${outputs}'")
+endif()
+# Test results, when the job gives them, are the JUnit report of the same run.
+string(JSON junit ERROR_VARIABLE no_junit GET "${pipeline}" ${job} artifacts reports junit)
+if(NOT no_junit)
+  if(NOT "junit=${junit}" IN_LIST outputs)
+    message(FATAL_ERROR "${WORKFLOW} gives test results '${junit}', its lint step writes "
+                        "'${outputs}'")
+  endif()
+  file(READ "${WORK}/${junit}" results)
+  if(NOT results MATCHES "^<\\?xml[^>]*\\?>\n<testsuites[ >]")
+    message(FATAL_ERROR "${junit} is no JUnit XML of test suites")
+  endif()
+  message(STATUS "test results get ${junit}, JUnit XML, from the same run")
 endif()
 string(JSON when ERROR_VARIABLE err GET "${pipeline}" ${job} artifacts when)
 if(NOT when STREQUAL "always")

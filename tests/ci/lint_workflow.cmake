@@ -18,6 +18,8 @@ plchook_needs("${LINT}" "build the lint preset first")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/plc")
 file(COPY_FILE "${SOURCE}/examples/parameters.st" "${WORK}/plc/parameters.st")
+# The repository's settings, which every run below reads.
+file(COPY_FILE "${SOURCE}/examples/ci/plchook-lint.toml" "${WORK}/plchook-lint.toml")
 
 read_yaml("${WORKFLOW}" workflow)
 check_workflow("${workflow}" runs steps)
@@ -118,6 +120,26 @@ execute_process(COMMAND "${LINT}" ${entry_args} plc/parameters.st WORKING_DIRECT
 if(NOT rc EQUAL 1 OR NOT out MATCHES "plc/parameters\\.st:[0-9]+:")
   message(FATAL_ERROR "the hook's `${entry} plc/parameters.st` exits ${rc}:\n${out}${err}")
 endif()
+# With the baseline the configuration names, the hook's run of a staged file knows what it holds,
+# from the root and from a folder below it alike.
+execute_process(COMMAND "${LINT}" --write-baseline lint-baseline.json plc
+                WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "--write-baseline exits ${rc}:\n${err}")
+endif()
+file(READ "${WORK}/plchook-lint.toml" settings)
+string(REPLACE "# baseline = " "baseline = " settings "${settings}")
+file(WRITE "${WORK}/plchook-lint.toml" "${settings}")
+foreach(from "." "plc")
+  file(RELATIVE_PATH staged "${WORK}/${from}" "${WORK}/plc/parameters.st")
+  execute_process(COMMAND "${LINT}" ${entry_args} ${staged} WORKING_DIRECTORY "${WORK}/${from}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "known \\(in the baseline\\)")
+    message(FATAL_ERROR "the hook's `${entry} ${staged}` in ${from}, with the configured "
+                        "baseline, exits ${rc}:\n${out}${err}")
+  endif()
+endforeach()
+message(STATUS "the hook's runs read the configured baseline from the root and below it")
 execute_process(COMMAND "${LINT}" --help OUTPUT_VARIABLE help)
 if(NOT help MATCHES "\\(default ([A-Za-z,]+); any case\\)")
   message(FATAL_ERROR "plchook-lint --help names no default extensions")

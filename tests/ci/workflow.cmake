@@ -76,3 +76,26 @@ function(job_env json job name out)
   endif()
   set(${out} "${value}" PARENT_SCOPE)
 endfunction()
+
+# A PowerShell line of a Windows job that fetches the release ZIP (NAME.zip, from a repository
+# variable's address) into the file it names, kept in `fetched_var`, or unpacks that file into the
+# job's folder: ZIP is unpacked into WORK and `unpacked_var` set. Any other line fails.
+function(fetch_release line version fetched_var unpacked_var)
+  string(REPLACE "$env:PLCHOOK_VERSION" "${version}" line "${line}")
+  if(line MATCHES "^Invoke-WebRequest \"\\\${{ vars\\.[A-Z_]+ }}/([^\"/]+)\" -OutFile ([^ ]+)$")
+    if(NOT CMAKE_MATCH_1 STREQUAL "${NAME}.zip")
+      message(FATAL_ERROR "${WORKFLOW} fetches ${CMAKE_MATCH_1}, the release is ${NAME}.zip")
+    endif()
+    set(${fetched_var} "${CMAKE_MATCH_2}" PARENT_SCOPE)
+  elseif(line MATCHES "^Expand-Archive ([^ ]+) -DestinationPath \\.$"
+         AND CMAKE_MATCH_1 STREQUAL "${${fetched_var}}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${ZIP}" WORKING_DIRECTORY "${WORK}"
+                    RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${ZIP} does not unpack (${rc})")
+    endif()
+    set(${unpacked_var} TRUE PARENT_SCOPE)
+  else()
+    message(FATAL_ERROR "${WORKFLOW} runs `${line}` in PowerShell, unknown to this test")
+  endif()
+endfunction()

@@ -23,7 +23,7 @@ static DWORD WINAPI KeepRunning(LPVOID unused) {
   for (;;) Sleep(1);
 }
 #endif
-#ifdef CONFORM_FAULT_TIMER_LEFT
+#if defined(CONFORM_FAULT_TIMER_LEFT) || defined(CONFORM_FAULT_HOOK_TIMER_LEFT)
 static void CALLBACK OnTimer(HWND window, UINT message, UINT_PTR id, DWORD time) {
   (void)window;
   (void)message;
@@ -32,8 +32,19 @@ static void CALLBACK OnTimer(HWND window, UINT message, UINT_PTR id, DWORD time)
 }
 #endif
 
+#ifdef CONFORM_FAULT_WINDOWS_HOOK_LEFT
+static HINSTANCE gInstance;
+static HHOOK gHook;
+static LRESULT CALLBACK OnGetMessage(int code, WPARAM w, LPARAM l) {
+  return CallNextHookEx(gHook, code, w, l);
+}
+#endif
+
 BOOL WINAPI BrokenHooksEntry(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   (void)instance;
+#ifdef CONFORM_FAULT_WINDOWS_HOOK_LEFT
+  gInstance = instance;
+#endif
   (void)reserved;
   if (reason == DLL_PROCESS_ATTACH) {
 #ifdef CONFORM_FAULT_THREAD_LEFT
@@ -157,6 +168,11 @@ int32_t PROJECT_OPEN_CALL HDllProjectOpen(intptr_t a1, const char* path) {
   size_t at = 0;
   (void)a1;
   LeaveStateChanged();
+#ifdef CONFORM_FAULT_WINDOWS_HOOK_LEFT
+  /* On the host's thread, once per load, and never taken off. */
+  if (gHook == NULL)
+    gHook = SetWindowsHookExA(WH_GETMESSAGE, OnGetMessage, gInstance, GetCurrentThreadId());
+#endif
 #ifdef CONFORM_FAULT_TEMP_LOG
   {
     /* A log of its own in %TEMP%, left there. */
@@ -201,6 +217,13 @@ int32_t __cdecl HDllGetECIPath(char* buffer) {
   WIN32_FIND_DATAA found;
   HANDLE search;
   int32_t result = 0;
+#ifdef CONFORM_FAULT_HOOK_TIMER_LEFT
+  {
+    /* Armed by a hook, once per load, and never killed. */
+    static int armed;
+    if (!armed) armed = SetTimer(NULL, 0, 1, OnTimer) != 0;
+  }
+#endif
   if (buffer == NULL) return 0;
   buffer[0] = '\0';
   at = FolderOf(projectPath, pattern, 256);
@@ -245,6 +268,10 @@ int32_t __cdecl HDllPostCompileECI(intptr_t a1, intptr_t a2, const char* path) {
   HANDLE search;
   (void)a1;
   (void)a2;
+#ifdef CONFORM_FAULT_MEMORY_LEAK
+  /* 64 KiB of the process heap at every call, never freed. */
+  HeapAlloc(GetProcessHeap(), 0, 64 * 1024);
+#endif
   if (path == NULL || Length(path) >= 256) return 0;
   at = FolderOf(path, folder, sizeof folder);
   if (at == (size_t)-1) return 0;
@@ -355,10 +382,11 @@ int32_t __cdecl HDllGetIECAddressOffsetEx(intptr_t a1, intptr_t a2, uint32_t let
   (void)a7;
   (void)a9;
 #ifdef CONFORM_FAULT_SLOW
-  /* Slow, never stuck: half a second by the clock for each double word. */
+  /* Slow, never stuck: a second by the clock for each double word, ten times what a host's window
+     can bear, however busy the machine. */
   if ((letter & 0xFF) == 'D') {
     DWORD start = GetTickCount();
-    while (GetTickCount() - start < 500) Sleep(50);
+    while (GetTickCount() - start < 1000) Sleep(50);
   }
 #endif
   switch ((char)(letter & 0xFF)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lint.h"
+#include "message_line.h"
 #include "pragma/rules.h"
 
 namespace {
@@ -50,6 +51,14 @@ TEST(LintOptions, ParseSetsAndRefuses) {
        {"--jobs", "3", "--jobs=5", "-"},
        "",
        [](const lint::LintArguments& a) { return a.jobs == 5u; }},
+      {"--report again and again, in order, besides --format",
+       {"--report", "sarif=a.sarif", "--format", "github", "--report=junit=-", "--output=o", "f"},
+       "",
+       [](const lint::LintArguments& a) {
+         return a.format.name == "github" && a.reports.size() == 2 &&
+                a.reports[0].format->name == "sarif" && a.reports[0].file == "a.sarif" &&
+                a.reports[1].format->name == "junit" && a.reports[1].file == "-";
+       }},
       {"extensions without dots, empty items dropped",
        {"--extensions", ".ST,,xml", "d"},
        "",
@@ -93,6 +102,21 @@ TEST(LintOptions, ParseSetsAndRefuses) {
        "",
        [](const lint::LintArguments& a) { return a.listRules && a.paths.empty(); }},
       {"no path", {"--format", "json"}, "no file, folder or - given", nullptr},
+      // In CI an empty value is a variable that is not set.
+      {"an empty value", {"--output=", "f"}, "--output is given an empty value", nullptr},
+      {"an empty value apart",
+       {"f", "--baseline", ""},
+       "--baseline is given an empty value",
+       nullptr},
+      {"an empty path", {"f", ""}, "an empty path is given", nullptr},
+      {"standard input twice",
+       {"-", "f", "-"},
+       "- is given twice: standard input is read once",
+       nullptr},
+      {"a value that would begin a line",
+       {"--format", "x\n::error::y", "f"},
+       "--format is " + lint::FormatNames(false) + ", not 'x%0A::error::y'",
+       nullptr},
       {"a value missing", {"f", "--baseline"}, "--baseline needs a value", nullptr},
       {"a flag with a value",
        {"--nested-comments=yes", "f"},
@@ -104,6 +128,22 @@ TEST(LintOptions, ParseSetsAndRefuses) {
        "--format is " + lint::FormatNames(false) + ", not 'xml'",
        nullptr},
       {"no extension", {"--extensions", ",.,", "f"}, "--extensions names no extension", nullptr},
+      {"a report without its file",
+       {"--report", "sarif=", "f"},
+       "--report is FORMAT=FILE (- for standard output), not 'sarif='",
+       nullptr},
+      {"a report of no format",
+       {"--report", "xml=r.xml", "f"},
+       "--report: the format is " + lint::FormatNames(false) + ", not 'xml'",
+       nullptr},
+      {"two reports on standard output",
+       {"--report", "json=-", "f"},
+       "--report: two reports on standard output; give --output a file",
+       nullptr},
+      {"two reports in one file",
+       {"--output", "r", "--report", "json=r", "f"},
+       "--report: two reports to r; give each a file of its own",
+       nullptr},
       {"an unknown rule",
        {"--ignore", "value-syntax,nope", "f"},
        "--ignore: 'nope' is no rule id (--list-rules lists them)",
@@ -181,6 +221,31 @@ TEST(LintOptions, HelpAndSynopsisFromTheTable) {
     EXPECT_NE(synopsis.find("[" + named.substr(2) + "]"), std::string::npos) << named;
   }
   EXPECT_EQ(synopsis.substr(synopsis.size() - 7), "PATH...");
+}
+
+// A message stays one line of bounded length, cut in the middle where no character or escape is
+// split.
+TEST(MessageLine, OneLineAndBounded) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::size_t longest;
+    std::string line;
+  } cases[] = {
+      {"as it is", "cannot read a.st: no such file", 1000, "cannot read a.st: no such file"},
+      {"control characters escaped", "a\nb\r\t\x7f\x1b", 1000, "a%0Ab%0D%09%7F%1B"},
+      {"exactly as long as allowed", "abcdefghij", 10, "abcdefghij"},
+      // The middle goes: what failed stays at the start, and why at the end.
+      {"cut", "abcdefghijklm", 10, "abcde...lm"},
+      {"not inside an escape", "abcd\nfghijklm", 10, "abcd...lm"},
+      {"not inside a character",
+       "abcd\xC3\xA9"
+       "fghijklm",
+       10, "abcd...lm"},
+      {"not inside a character at the end", "abcdefghij\xC3\xA9", 10, "abcde...\xC3\xA9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lint::MessageLine(c.text, c.longest), c.line) << c.what;
+  EXPECT_EQ(lint::ShownValue(std::string(100000, 'v')).size(), 60u);
 }
 
 }  // namespace

@@ -141,8 +141,8 @@ TEST(LintPaths, ErrorsNameFilesOnOneLine) {
   LintTree(files, {"gone\n\xE9.st", "nul\n.st"});
   EXPECT_EQ(complaints,
             (std::vector<std::string>{"cannot read gone%0A%E9.st: no such file",
-                                      "cannot check nul%0A.st: a NUL byte on line 2 (UTF-16 or "
-                                      "binary?); sources are text in the ANSI code page"}));
+                                      "cannot check nul%0A.st: a NUL byte on line 2 (UTF-16 "
+                                      "without a BOM, or binary?); sources are text"}));
 }
 
 // Keeps every part; the run's totals are what LintPaths returns.

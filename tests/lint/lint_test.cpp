@@ -84,8 +84,8 @@ TEST(Lint, SourceWithNulIsNotChecked) {
   EXPECT_TRUE(result.findings.empty());
   ASSERT_EQ(result.errors.size(), 1u);
   EXPECT_EQ(result.errors[0].reason,
-            "cannot check wide.st: a NUL byte on line 1 (UTF-16 or binary?); sources are text "
-            "in the ANSI code page");
+            "cannot check wide.st: a NUL byte on line 1 (UTF-16 without a BOM, or binary?); "
+            "sources are text");
   EXPECT_EQ(lint::ExitStatus(result), 2);
 }
 
@@ -574,6 +574,8 @@ TEST(Report, XmlEscapes) {
       {"Gr\xC3\xBCn \xF0\x9F\x98\x80 \x7F", "Gr\xC3\xBCn \xF0\x9F\x98\x80 \x7F"},
   };
   for (const auto& c : cases) EXPECT_EQ(lint::XmlEscaped(c.utf8), c.xml) << c.xml;
+  // The XML reports write rule ids as they are.
+  for (const lint::Rule& rule : lint::Rules()) EXPECT_EQ(lint::XmlEscaped(rule.id), rule.id);
   EXPECT_EQ(lint::RepositoryPath(".\\src//./a.st"), "src/a.st");
   EXPECT_EQ(lint::RepositoryPath("/abs//a.st"), "/abs/a.st");
   EXPECT_EQ(lint::RepositoryPath("caf\xE9.st"), "caf%E9.st");

@@ -73,13 +73,23 @@ class MemoryFiles final : public SourceFiles {
     return true;
   }
 
+  bool CanWrite(const std::string& path, std::string& reason) override {
+    const std::string real = Real(path);
+    const std::size_t slash = real.find_last_of('/');
+    if (slash != std::string::npos && folders.count(real.substr(0, slash)) == 0) {
+      reason = "no such folder";
+      return false;
+    }
+    return true;
+  }
+
   // As the real path of its folder gives it.
   std::string Absolute(const std::string& path) override {
-    const std::string real = Real(path);
     const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t realSlash = real.find_last_of('/');
-    return "/" + (realSlash == std::string::npos ? "" : real.substr(0, realSlash + 1)) + name;
+    const std::string real = Real(slash == 0 ? "/" : folder);
+    return "/" + real + (real.empty() ? "" : "/") + name;
   }
 
  private:

@@ -30,13 +30,14 @@ struct Linted {
   std::vector<std::string> findings;  // "LINE:COLUMN:UNICODE-COLUMN rule"
   std::vector<std::string> records;
   std::vector<std::string> errors;
+  std::vector<std::uint64_t> fingerprints;
   std::size_t files = 0;
   bool passedOver = false;
 };
 
 Linted Lint(std::string_view name, std::string_view bytes,
             lint::EncodingChoice encoding = lint::EncodingChoice::Auto, unsigned codePage = 1252,
-            std::optional<bool> nested = std::nullopt) {
+            std::optional<bool> nested = std::nullopt, bool fingerprints = false) {
   const codepages::CodePage& page = *codepages::Find(codePage);
   const codepages::Encoder encoder(page);
   lint::LintContext context{
@@ -59,9 +60,11 @@ Linted Lint(std::string_view name, std::string_view bytes,
   reading.nestedComments = nested;
   std::vector<lint::LintResult> parts;
   lint::LintScratch scratch;
+  lint::LintChoices choices;
+  choices.fingerprints = fingerprints;
   Linted linted;
   linted.passedOver =
-      lint::LintDocument(std::string(name), lint::ReaderOf(name), bytes, reading, context, {},
+      lint::LintDocument(std::string(name), lint::ReaderOf(name), bytes, reading, context, choices,
                          parts, scratch) == lint::DocumentOutcome::PassedOver;
   for (const lint::LintResult& part : parts) {
     linted.files += part.files;
@@ -70,6 +73,7 @@ Linted Lint(std::string_view name, std::string_view bytes,
                                 std::to_string(f.unicodeColumn) + " " +
                                 std::string(lint::Rules()[f.rule].id));
       linted.records.push_back(context.toUtf8(part.Record(f)));
+      linted.fingerprints.push_back(f.fingerprint);
     }
     for (const lint::FileError& e : part.errors) linted.errors.push_back(e.reason);
   }
@@ -214,6 +218,10 @@ TEST(SourceDocument, ContainersReadTheirIecText) {
        "c.TcPOU",
        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a><ST>\xFC{value=x}</ST></a>",
        {"1:52:52 value-syntax"}},
+      {"a character reference in it, held or not",
+       "c.TcPOU",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a><ST>&#252;&#937;{value=x}</ST></a>",
+       {"1:57:57 unheld-character", "1:63:63 value-syntax"}},
   };
   for (const Case& c : cases) {
     const Linted linted = Lint(c.name, c.bytes);
@@ -223,11 +231,32 @@ TEST(SourceDocument, ContainersReadTheirIecText) {
   }
 }
 
+// A pragma's fingerprint is which occurrence of its text in the file it is: a container's
+// elements count on from those before them, as the same text in one plain source does.
+TEST(SourceDocument, ContainerFingerprintsCountInTheFile) {
+  const auto auto_ = lint::EncodingChoice::Auto;
+  const Linted plain = Lint("a.st", "{MIN=x}\n{MIN=x}\n{MIN=x}", auto_, 1252, std::nullopt, true);
+  const Linted object = Lint("a.TcPOU",
+                             "<POU><Declaration>{MIN=x}</Declaration><ST>{MIN=x}</ST>"
+                             "<Method><Declaration>{MIN=x}</Declaration></Method></POU>",
+                             auto_, 1252, std::nullopt, true);
+  ASSERT_EQ(plain.fingerprints.size(), 3u);
+  EXPECT_NE(plain.fingerprints[0], plain.fingerprints[1]);
+  EXPECT_EQ(object.fingerprints, plain.fingerprints);
+}
+
 // What is not read says why on one line; an .xml of another kind is passed over.
 TEST(SourceDocument, ContainersNotRead) {
   struct Case {
     const char* what;
     std::string name, bytes, error;
+  };
+  // Nested `levels` deep, with what looks like tags but is none.
+  const auto nested = [](std::size_t levels) {
+    std::string xml;
+    for (std::size_t i = 0; i < levels; ++i) xml += "<a x='/>'><!-- <b> --><c/>";
+    for (std::size_t i = 0; i < levels; ++i) xml += "</a>";
+    return xml;
   };
   const Case cases[] = {
       {"closing tag of another element", "a.xml", "<project>\n<a>\n</b></project>",
@@ -237,6 +266,12 @@ TEST(SourceDocument, ContainersNotRead) {
       {"an encoding not read", "a.TcPOU", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><a/>",
        "cannot check a.TcPOU: its encoding 'KOI8-R' is not read (UTF-8, UTF-16 with a BOM, or "
        "the ANSI code page 1252)"},
+      {"an encoding named with a line end", "a.TcPOU",
+       "<?xml version=\"1.0\" encoding=\"x\ny\xE9\"?><a/>",
+       "cannot check a.TcPOU: its encoding 'x?y?' is not read (UTF-8, UTF-16 with a BOM, or the "
+       "ANSI code page 1252)"},
+      {"nested so deep the parser would use up its thread's stack", "a.TcPOU", nested(513),
+       "cannot check a.TcPOU: its elements nest deeper than 512 levels"},
   };
   for (const Case& c : cases) {
     const Linted linted = Lint(c.name, c.bytes);
@@ -249,6 +284,7 @@ TEST(SourceDocument, ContainersNotRead) {
     EXPECT_TRUE(linted.passedOver) << other;
     EXPECT_TRUE(linted.findings.empty() && linted.errors.empty() && linted.files == 0) << other;
   }
+  EXPECT_TRUE(Lint("a.TcPOU", nested(512)).errors.empty()) << "as deep as may be";
   EXPECT_FALSE(
       Lint("a.xml", "<ppx:project xmlns:ppx=\"http://www.plcopen.org/xml/tc6_0201\"/>").passedOver)
       << "a prefixed root";

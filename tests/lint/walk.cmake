@@ -2,7 +2,12 @@ cmake_minimum_required(VERSION 3.25)
 # Runs the lint PROGRAM (joined by "|") on a tree in WORK that holds a named pipe among its
 # sources, a linked folder whose file has the only finding, and a link back to the tree's root:
 # the pipe is named as not checked and never opened, the linked file is checked once, and the run
-# ends (a hang fails at the time limit).
+# ends (a hang fails at the time limit). EXE, when set, is the program the build of another preset
+# makes.
+if(EXE)
+  include(${CMAKE_CURRENT_LIST_DIR}/../support/needs.cmake)
+  plchook_needs("${EXE}" "build the win64 preset first")
+endif()
 string(REPLACE "|" ";" PROGRAM "${PROGRAM}")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/tree/sub" "${WORK}/target")

@@ -18,6 +18,8 @@ foreach(tree examples tests/host/sources tests/host/fixtures tests/lint/baseline
   get_filename_component(name "${tree}" NAME)
   file(COPY "${SOURCE}/${tree}/" DESTINATION "${WORK}/${name}")
 endforeach()
+# Sources in each encoding and container kind.
+file(COPY "${SOURCE}/tests/lint/sources/" DESTINATION "${WORK}/encodings")
 # Past Windows' 260 characters a path.
 string(REPEAT "deep_folder_" 6 deep)
 set(long "${WORK}/long/${deep}1/${deep}2/${deep}3/${deep}4/${deep}5")
@@ -32,8 +34,8 @@ foreach(codepage 1252 932)
   endif()
 endforeach()
 
-execute_process(COMMAND ${NATIVE} --format "" x ERROR_VARIABLE wrong OUTPUT_QUIET)
-if(NOT wrong MATCHES "--format is ([^\n]*), not ''")
+execute_process(COMMAND ${NATIVE} --format no-such-format x ERROR_VARIABLE wrong OUTPUT_QUIET)
+if(NOT wrong MATCHES "--format is ([^\n]*), not 'no-such-format'")
   message(FATAL_ERROR "no list of formats in: ${wrong}")
 endif()
 string(REGEX REPLACE "(, | or )" ";" formats "${CMAKE_MATCH_1}")
@@ -72,7 +74,7 @@ function(same name)
   endforeach()
 endfunction()
 
-set(sources examples sources fixtures baselined long)
+set(sources examples sources fixtures baselined encodings long)
 foreach(codepage 1252 932)
   foreach(format ${formats})
     foreach(jobs 1 4)

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "json_emitter.h"
+#include "message_line.h"
 #include "report_escapes.h"
 #include "utf8.h"
 
@@ -201,7 +202,8 @@ bool ReadEntry(Reader& in, BaselineEntry& entry) {
       } else if (key == "fingerprint") {
         fingerprint = in.String(entry.fingerprint);
         if (fingerprint && !IsFingerprint(entry.fingerprint)) {
-          return in.Fail("a fingerprint is 16 hex digits, not '" + entry.fingerprint + "'");
+          return in.Fail("a fingerprint is 16 hex digits, not '" + ShownValue(entry.fingerprint) +
+                         "'");
         }
       } else if (!in.Skip()) {
         return false;
@@ -379,7 +381,7 @@ std::string JoinedPlace(std::string_view folder, std::string_view relative) {
     return Joined(split.root, split.segments);
   }
   std::string whole(folder);
-  if (whole.empty() || !IsSeparator(whole.back())) whole += '/';
+  if (!whole.empty() && !IsSeparator(whole.back())) whole += '/';
   whole += relative;
   const SplitPath split = Split(whole);
   return Joined(split.root, split.segments);

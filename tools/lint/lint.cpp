@@ -588,7 +588,18 @@ class StretchJoiner {
  public:
   StretchJoiner(std::string_view source, const LintContext& context, const LintChoices& choices,
                 LintScratch& scratch, std::vector<LintResult>& parts)
-      : source_(source), context_(context), choices_(choices), scratch_(scratch), parts_(parts) {}
+      : source_(source), context_(context), choices_(choices), scratch_(scratch), parts_(parts) {
+    if (choices.fileOccurrences != nullptr) {
+      seen_ = choices.fileOccurrences->byHash;
+      seen1_ = choices.fileOccurrences->byHash1;
+    }
+  }
+  ~StretchJoiner() {
+    if (choices_.fileOccurrences != nullptr) {
+      choices_.fileOccurrences->byHash = std::move(seen_);
+      choices_.fileOccurrences->byHash1 = std::move(seen1_);
+    }
+  }
 
   void Add(SourceStretch& stretch) {
     if (stretch.begin != at_.offset) {
@@ -727,22 +738,26 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
   for (const LintResult& part : parts) result.Append(part);
 }
 
-void LintSource(const std::string& file, std::string_view source, const LintContext& context,
-                const LintChoices& choices, std::vector<LintResult>& parts, LintScratch& scratch) {
+bool NulByteError(const std::string& file, std::string_view source, FileError& error) {
   // The check takes NUL-terminated texts: a NUL would hide the rest of its pragma. Sources with
   // one are mostly UTF-16, whose pragmas would all look empty.
   const void* nul = std::memchr(source.data(), '\0', source.size());
-  if (nul != nullptr) {
-    const std::size_t nulAt =
-        static_cast<std::size_t>(static_cast<const char*>(nul) - source.data());
-    std::size_t line = 1;
-    for (std::size_t i = 0; i < nulAt; ++i) {
-      if (source[i] == '\n' || (source[i] == '\r' && source[i + 1] != '\n')) ++line;
-    }
-    parts.emplace_back().errors.push_back(
-        {file, "cannot check " + DisplayName(file) + ": a NUL byte on line " +
-                   std::to_string(line) +
-                   " (UTF-16 or binary?); sources are text in the ANSI code page"});
+  if (nul == nullptr) return false;
+  const std::size_t nulAt = static_cast<std::size_t>(static_cast<const char*>(nul) - source.data());
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < nulAt; ++i) {
+    if (source[i] == '\n' || (source[i] == '\r' && source[i + 1] != '\n')) ++line;
+  }
+  error = {file, "cannot check " + DisplayName(file) + ": a NUL byte on line " +
+                     std::to_string(line) +
+                     " (UTF-16 without a BOM, or binary?); sources are text"};
+  return true;
+}
+
+void LintSource(const std::string& file, std::string_view source, const LintContext& context,
+                const LintChoices& choices, std::vector<LintResult>& parts, LintScratch& scratch) {
+  if (FileError error; NulByteError(file, source, error)) {
+    parts.emplace_back().errors.push_back(std::move(error));
     return;
   }
   const std::size_t count =
@@ -778,7 +793,7 @@ int ExitStatus(const LintResult& result) {
 }
 
 int ExitStatus(const LintTotals& totals) {
-  if (!totals.errors.empty()) return 2;
+  if (!totals.errors.empty() || totals.baselineUnwritten) return 2;
   return totals.findings == 0 ? 0 : 1;
 }
 

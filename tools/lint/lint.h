@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -122,6 +123,8 @@ struct LintTotals {
   std::vector<std::pair<std::string, std::string>> fixed;  // file and rule id, sorted
   // Nothing was linted and no report may be written (the report would overwrite a source).
   bool refused = false;
+  // The baseline asked for could not be written (said to the run's complaint, not a file's).
+  bool baselineUnwritten = false;
 
   void Count(const LintResult& part);
 };
@@ -154,6 +157,12 @@ struct LintChoices {
   // report, come from the allocator's heap rather than from mappings of their own, which cost
   // a system call and fresh pages each.
   std::size_t partFindings = 1024;
+  // How often each pragma text (by hash, of each fingerprint's form) was met before in the same
+  // file, counted on as the source is scanned: a container's elements are sources of one file.
+  struct Occurrences {
+    std::unordered_map<std::uint64_t, std::uint32_t> byHash, byHash1;
+  };
+  Occurrences* fileOccurrences = nullptr;
 };
 
 // What LintSource reuses from one source to the next; one for each thread.
@@ -162,6 +171,10 @@ struct LintScratch {
   // Zero except while the check writes: it is cleared after each call as far as it was written.
   PragmaMessage records[PLCHOOK_PRAGMA_MAX_MESSAGES] = {};
 };
+
+// Whether `source` holds a NUL byte, which no source of text does: then `error` says on which
+// line. It stops at the first NUL, so a huge file of zeros is judged by its first page.
+bool NulByteError(const std::string& file, std::string_view source, FileError& error);
 
 // Checks every pragma of one source and appends what it found, each at the pragma's brace (the
 // lint's own findings at the opening that was left open). A source with a NUL byte is not

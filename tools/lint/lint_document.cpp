@@ -32,6 +32,15 @@ DocumentOutcome LintDocument(const std::string& file, SourceReader reader, std::
                              const SourceReading& reading, const LintContext& context,
                              const LintChoices& choices, std::vector<LintResult>& parts,
                              LintScratch& scratch) {
+  // Text without a byte order mark is judged by its first NUL before anything reads it whole
+  // (a huge file of zeros fails at its first page, not after gigabytes made resident).
+  if ((reader == SourceReader::Plain || reader == SourceReader::Export) &&
+      ReadBom(bytes).second == 0) {
+    if (FileError error; NulByteError(file, bytes, error)) {
+      parts.emplace_back().errors.push_back(std::move(error));
+      return DocumentOutcome::Checked;
+    }
+  }
   SourceDocument document = ReadSource(reader, bytes, reading);
   if (document.passedOver) return DocumentOutcome::PassedOver;
   if (!document.error.empty()) {
@@ -40,8 +49,21 @@ DocumentOutcome LintDocument(const std::string& file, SourceReader reader, std::
     return DocumentOutcome::Checked;
   }
   const std::size_t first = parts.size();
-  TextPlaces places(document.located, context.toUtf8);
+  // Made when a finding is placed anew: most sources are placed as the scanner placed them.
+  std::optional<TextPlaces> places;
+  const auto place = [&](std::size_t at) {
+    if (!places) places.emplace(document.located, context.toUtf8);
+    return places->At(at);
+  };
   std::optional<LintContext> otherNesting;
+  // A pragma's fingerprint counts the occurrences of its text in the file, not in its piece.
+  LintChoices::Occurrences occurrences;
+  std::optional<LintChoices> counted;
+  if (document.pieces.size() > 1 && (choices.fingerprints || choices.version1Fingerprints)) {
+    counted = choices;
+    counted->fileOccurrences = &occurrences;
+  }
+  const LintChoices& pieceChoices = counted ? *counted : choices;
   for (const HostPiece& piece : document.pieces) {
     const bool nested =
         reading.nestedComments.value_or(piece.nestedComments.value_or(context.scan.nestedComments));
@@ -54,7 +76,7 @@ DocumentOutcome LintDocument(const std::string& file, SourceReader reader, std::
       pieceContext = &*otherNesting;
     }
     const std::size_t from = parts.size();
-    LintSource(file, piece.Text(), *pieceContext, choices, parts, scratch);
+    LintSource(file, piece.Text(), *pieceContext, pieceChoices, parts, scratch);
     if (from != first) parts[from].files = 0;  // a file in pieces is one file
     if (document.asIs) continue;
     // The scanner's places are the piece's: each goes back to where its text stands.
@@ -63,10 +85,10 @@ DocumentOutcome LintDocument(const std::string& file, SourceReader reader, std::
       for (Finding& f : parts[p].findings) {
         if (lineStarts.empty()) lineStarts = LineStarts(piece.Text());
         const std::size_t line = std::min(f.line, lineStarts.size()) - 1;
-        const TextPlace place = places.At(piece.map.Locate(lineStarts[line] + f.column - 1));
-        f.line = place.line;
-        f.column = place.column;
-        f.unicodeColumn = place.unicodeColumn;
+        const TextPlace at = place(piece.map.Locate(lineStarts[line] + f.column - 1));
+        f.line = at.line;
+        f.column = at.column;
+        f.unicodeColumn = at.unicodeColumn;
       }
     }
   }
@@ -79,16 +101,16 @@ DocumentOutcome LintDocument(const std::string& file, SourceReader reader, std::
   if (rule < choices.ignored.size() && choices.ignored[rule]) return DocumentOutcome::Checked;
   std::vector<bool> added(parts.size() - first, false);
   for (const UnheldCharacter& u : document.unheld) {
-    const TextPlace place = places.At(u.at);
+    const TextPlace at = place(u.at);
     // Into the first part with a finding after it, put in order there below.
     std::size_t p = first;
     while (p + 1 < parts.size() &&
-           (parts[p].findings.empty() || parts[p].findings.back().line < place.line ||
-            (parts[p].findings.back().line == place.line &&
-             parts[p].findings.back().column < place.column))) {
+           (parts[p].findings.empty() || parts[p].findings.back().line < at.line ||
+            (parts[p].findings.back().line == at.line &&
+             parts[p].findings.back().column < at.column))) {
       ++p;
     }
-    parts[p].Add(file, place.line, place.column, place.unicodeColumn, 0, rule,
+    parts[p].Add(file, at.line, at.column, at.unicodeColumn, 0, rule,
                  UnheldMessage(u, document.located.text, reading.codePage.number), {});
     added[p - first] = true;
   }

@@ -6,8 +6,10 @@
 
 #include "help_text.h"
 #include "lint.h"
+#include "message_line.h"
 #include "options.h"
 #include "pragma/rules.h"
+#include "report_escapes.h"
 
 namespace plchook::lint {
 namespace {
@@ -24,7 +26,7 @@ std::string MarkRules(std::string_view option, std::string_view list, std::vecto
     start = comma + 1;
     const std::size_t rule = RuleIndexOfId(id);
     if (rule == Rules().size()) {
-      return std::string(option) + ": '" + std::string(id) +
+      return std::string(option) + ": '" + ShownValue(id) +
              "' is no rule id (--list-rules lists them)";
     }
     marked[rule] = true;
@@ -58,9 +60,16 @@ std::string SetFlag(std::string_view, LintArguments& args) {
 std::string SetFormat(std::string_view value, LintArguments& args) {
   const ReportFormat* format = FindFormat(value);
   if (format == nullptr) {
-    return "--format is " + FormatNames(false) + ", not '" + std::string(value) + "'";
+    return "--format is " + FormatNames(false) + ", not '" + ShownValue(value) + "'";
   }
   args.format = *format;
+  return {};
+}
+
+std::string AddReport(std::string_view value, LintArguments& args) {
+  ReportRequest request;
+  if (std::string wrong = ParseReportRequest(value, request); !wrong.empty()) return wrong;
+  args.reports.push_back(std::move(request));
   return {};
 }
 
@@ -88,7 +97,7 @@ std::string SetEncoding(std::string_view value, LintArguments& args) {
   } else if (value == "utf-8") {
     args.encoding = EncodingChoice::Utf8;
   } else {
-    return "--encoding is auto, ansi or utf-8, not '" + std::string(value) + "'";
+    return "--encoding is auto, ansi or utf-8, not '" + ShownValue(value) + "'";
   }
   return {};
 }
@@ -106,12 +115,17 @@ constexpr LintOption kLintOptions[] = {
     {"--format", "FORMAT", "", "", FormatHelp, SetFormat},
     {"--output", "FILE", "", "write the report to FILE instead of standard output", nullptr,
      SetText<&LintArguments::output>},
+    {"--report", "FORMAT=FILE", "",
+     "also write a FORMAT report to FILE (- for standard output), byte for\n"
+     "byte what --format FORMAT --output FILE writes; again for more",
+     nullptr, AddReport},
     {"--nested-comments", "", "--no-nested-comments",
      "block comments nest, each kind within itself", nullptr,
      [](std::string_view, LintArguments& args) {
        args.nestedComments = args.nestingGiven = true;
        return std::string();
-     }},
+     },
+     Configured::Flag},
     {"--no-nested-comments", "", "--nested-comments",
      "block comments do not nest, whatever an export's header says", nullptr,
      [](std::string_view, LintArguments& args) {
@@ -123,32 +137,41 @@ constexpr LintOption kLintOptions[] = {
      "what a source without a BOM or XML declaration is in: auto (default:\n"
      "UTF-8 when it is UTF-8 with a character past ASCII, else the ANSI\n"
      "code page), ansi or utf-8",
-     nullptr, SetEncoding},
+     nullptr, SetEncoding, Configured::Text},
     {"--extensions", "LIST", "",
      "the file name extensions a folder is searched for, comma-separated", DefaultExtensionsHelp,
-     SetExtensions},
+     SetExtensions, Configured::List},
     {"--select", "RULES", "",
      "report only the findings of these rules (ids, comma-separated);\n"
      "unclosed-comment and unclosed-pragma are always reported",
      nullptr,
      [](std::string_view value, LintArguments& args) {
        return MarkRules("--select", value, args.select);
-     }},
+     },
+     Configured::List},
     {"--ignore", "RULES", "", "make no findings of these rules", nullptr,
      [](std::string_view value, LintArguments& args) {
        return MarkRules("--ignore", value, args.ignore);
-     }},
+     },
+     Configured::List},
     {"--list-rules", "", "", "every rule id with its summary, in the words of --format, and exit",
      nullptr, SetFlag<&LintArguments::listRules>},
     {"--baseline", "FILE", "",
      "leave out the findings FILE holds (known) and report the new ones;\n"
      "its entries of files read but not met are counted and named as fixed",
-     nullptr, SetText<&LintArguments::baseline>},
+     nullptr, SetText<&LintArguments::baseline>, Configured::Path},
     {"--write-baseline", "FILE", "",
      "write the run's findings to FILE, to commit; they are known for\n"
      "this run; with --baseline, only the known ones still met (it shrinks);\n"
      "the entries of files the run did not read are kept",
      nullptr, SetText<&LintArguments::writeBaseline>},
+    // Read before the others, by ReadConfiguration.
+    {"--config", "FILE", "",
+     "read the settings from FILE, not from plchook-lint.toml of the current\n"
+     "folder or the nearest folder above it",
+     nullptr, [](std::string_view, LintArguments&) { return std::string(); }},
+    {"--no-config", "", "", "read no plchook-lint.toml", nullptr,
+     [](std::string_view, LintArguments&) { return std::string(); }},
 };
 
 constexpr LintOption kCodePageOption{"--codepage",
@@ -159,11 +182,12 @@ constexpr LintOption kCodePageOption{"--codepage",
                                      [](std::string_view value, LintArguments& args) {
                                        if (value != "1252" && value != "932") {
                                          return "--codepage is 1252 or 932, not '" +
-                                                std::string(value) + "'";
+                                                ShownValue(value) + "'";
                                        }
                                        args.codePageNumber = value == "932" ? 932u : 1252u;
                                        return std::string();
-                                     }};
+                                     },
+                                     Configured::Text};
 
 constexpr LintOption kJobsOption{
     "--jobs",
@@ -177,7 +201,7 @@ constexpr LintOption kJobsOption{
       char* end = nullptr;
       const unsigned long jobs = std::strtoul(text.c_str(), &end, 10);
       if (text.empty() || *end != '\0' || text[0] == '-' || jobs == 0 || jobs > 1024) {
-        return "--jobs is a number from 1 to 1024, not '" + text + "'";
+        return "--jobs is a number from 1 to 1024, not '" + ShownValue(text) + "'";
       }
       args.jobs = static_cast<unsigned>(jobs);
       return std::string();
@@ -216,7 +240,11 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
       return wrong;
     }
   }
-  for (const auto& [name, value] : given.values) {
+  // In the command line's order: of an option given twice the last counts, and one that adds
+  // (--report) adds each.
+  for (const auto& [name, value] : given.valuesInOrder) {
+    // In CI an empty value is a variable not set: taken, it would say nothing of that.
+    if (value.empty()) return name + " is given an empty value";
     if (std::string wrong = FindLintOption(options, name)->set(value, parsed); !wrong.empty()) {
       return wrong;
     }
@@ -224,10 +252,26 @@ std::string ParseLintArguments(const std::vector<std::string>& args,
   if (std::string wrong = FinishLintArguments(parsed); !wrong.empty()) return wrong;
   parsed.paths = given.positional;
   if (parsed.paths.empty() && !parsed.listRules) return "no file, folder or - given";
+  if (std::find(parsed.paths.begin(), parsed.paths.end(), std::string()) != parsed.paths.end()) {
+    return "an empty path is given";
+  }
+  if (std::count(parsed.paths.begin(), parsed.paths.end(), "-") > 1) {
+    return "- is given twice: standard input is read once";
+  }
   return {};
 }
 
 std::string FinishLintArguments(LintArguments& args) {
+  // Two reports in one file would be written over each other.
+  std::vector<std::string> files{args.output.empty() ? "-" : args.output};
+  for (const ReportRequest& report : args.reports) {
+    if (std::find(files.begin(), files.end(), report.file) != files.end()) {
+      return report.file == "-" ? "--report: two reports on standard output; give --output a file"
+                                : "--report: two reports to " + DisplayName(report.file) +
+                                      "; give each a file of its own";
+    }
+    files.push_back(report.file);
+  }
   for (std::size_t rule = 0; rule < args.ignore.size(); ++rule) {
     if (args.ignore[rule] && StopsTheCheck(rule)) {
       return "--ignore: '" + std::string(Rules()[rule].id) +

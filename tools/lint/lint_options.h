@@ -13,7 +13,8 @@ namespace plchook::lint {
 // The lint command's arguments, the same in every program that offers it.
 struct LintArguments {
   ReportFormat format = DefaultFormat();
-  std::string output;  // empty: standard output
+  std::string output;                  // empty: standard output
+  std::vector<ReportRequest> reports;  // --report, each besides the one of --format and --output
   bool nestedComments = false;
   // --nested-comments or --no-nested-comments was given: an export's header does not decide.
   bool nestingGiven = false;
@@ -37,6 +38,17 @@ struct LintArguments {
   std::string writeBaseline;
 };
 
+// How plchook-lint.toml gives an option (its key is the option's name without "--"), if at all:
+// what is no setting of a repository (the report, a baseline to write) belongs to each call.
+enum class Configured {
+  No,
+  Text,  // a string (or a number), the option's value
+  List,  // an array of strings, given as one comma-separated value; or that string
+  Each,  // an array of strings, each given in turn, as an option given again (--exclude)
+  Path,  // a string, a path relative to the file's folder
+  Flag,  // true gives the flag, false its contrary
+};
+
 // One option of the lint: its command-line name, the help and how its value sets the arguments.
 // The configuration file and an editor's settings map their keys through the same rows.
 struct LintOption {
@@ -52,6 +64,7 @@ struct LintOption {
   // Sets `args` from `value` (empty for a flag); returns what is wrong, empty when nothing is.
   // A later call replaces what an earlier one set.
   std::string (*set)(std::string_view value, LintArguments& args);
+  Configured configured = Configured::No;
 };
 
 // The options every program's lint command has, in the order of its help. Made from constants:

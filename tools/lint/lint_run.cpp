@@ -8,6 +8,7 @@
 #include "lint_document.h"
 #include "lint_threads.h"
 #include "pragma/rules.h"
+#include "report_set.h"
 #include "walk.h"
 
 namespace plchook::lint {
@@ -73,8 +74,10 @@ class LintRun {
         complain_(complain) {}
 
   LintTotals Run() {
+    if (TargetsCollide()) return totals_;
     entries_ = ListSources(args_, files_);
-    if (OutputIsASource() || !LoadBaseline()) return totals_;
+    if (TargetIsASource() || !TargetsWritable() || !LoadBaseline()) return totals_;
+    ReadStandardInput();
     totals_.baselined = baseline_.Active();
     choices_.ignored = args_.ignored;
     choices_.fingerprints = totals_.baselined || fingerprints_;
@@ -101,18 +104,101 @@ class LintRun {
     totals_.refused = true;
   }
 
-  bool OutputIsASource() {
-    const std::string output = args_.output.empty() ? "" : files_.Identity(args_.output);
-    if (output.empty()) return false;
-    for (const SourceEntry& entry : entries_) {
-      if (entry.error.empty() && entry.path != "-" && files_.Identity(entry.path) == output) {
-        Refuse(entry.path, "the report " + DisplayName(args_.output) +
-                               " would overwrite the source " + DisplayName(entry.path) +
-                               ": give --output another file");
+  // What the run writes besides standard output: the reports (by the caller) and the baseline.
+  struct Target {
+    const std::string& path;
+    const char* what;
+    const char* option;
+  };
+  std::vector<Target> Targets() const {
+    std::vector<Target> targets;
+    if (!args_.output.empty()) targets.push_back({args_.output, "the report", "--output"});
+    for (const ReportRequest& report : args_.reports) {
+      if (report.file != "-") targets.push_back({report.file, "the report", "--report"});
+    }
+    if (!args_.writeBaseline.empty()) {
+      targets.push_back({args_.writeBaseline, "the baseline", "--write-baseline"});
+    }
+    return targets;
+  }
+
+  // Whether `a` and `b` name one file: by identity when either exists, else by where they are.
+  bool SameFile(const std::string& a, const std::string& b) {
+    const std::string first = files_.Identity(a), second = files_.Identity(b);
+    if (!first.empty() || !second.empty()) return first == second;
+    return files_.Absolute(a) == files_.Absolute(b);
+  }
+
+  void RefuseOverwrite(const Target& target, const std::string& file, const std::string& whose) {
+    Refuse(file, std::string(target.what) + " " + DisplayName(target.path) + " would overwrite " +
+                     whose + ": give " + target.option + " another file");
+  }
+
+  // What needs no walk: a report that is the baseline read, a target that is standard input's
+  // file or another target. A baseline read and written again is the one file both read and
+  // replaced, on purpose.
+  bool TargetsCollide() {
+    const bool readsInput =
+        std::find(args_.paths.begin(), args_.paths.end(), "-") != args_.paths.end();
+    const std::string input = readsInput ? files_.Identity("-") : std::string();
+    const std::vector<Target> targets = Targets();
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+      const Target& target = targets[t];
+      if (&target.path != &args_.writeBaseline && !args_.baseline.empty() &&
+          SameFile(target.path, args_.baseline)) {
+        RefuseOverwrite(target, args_.baseline, "the baseline " + DisplayName(args_.baseline));
         return true;
+      }
+      if (!input.empty() && files_.Identity(target.path) == input) {
+        RefuseOverwrite(target, "-", "the source - (standard input)");
+        return true;
+      }
+      for (std::size_t other = t + 1; other < targets.size(); ++other) {
+        if (SameFile(target.path, targets[other].path)) {
+          RefuseOverwrite(target, targets[other].path,
+                          std::string(targets[other].what) + " " +
+                              DisplayName(targets[other].path) + " it writes");
+          return true;
+        }
       }
     }
     return false;
+  }
+
+  // A target written as the run goes, or at its end, would replace a source: none is read then.
+  bool TargetIsASource() {
+    for (const Target& target : Targets()) {
+      const std::string identity = files_.Identity(target.path);
+      if (identity.empty()) continue;
+      for (const SourceEntry& entry : entries_) {
+        if (entry.error.empty() && entry.path != "-" && files_.Identity(entry.path) == identity) {
+          RefuseOverwrite(target, entry.path, "the source " + DisplayName(entry.path));
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  // Each target's folder is there and takes a file, before the work that ends in writing it.
+  bool TargetsWritable() {
+    for (const Target& target : Targets()) {
+      std::string reason;
+      if (!files_.CanWrite(target.path, reason)) {
+        Refuse(target.path, "cannot write " + std::string(target.what) + " " +
+                                DisplayName(target.path) + ": " + reason);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void ReadStandardInput() {
+    for (SourceEntry& entry : entries_) {
+      if (entry.path != "-") continue;
+      entry.read = std::make_unique<SourceText>();
+      entry.readOk = files_.Read(entry.path, *entry.read, entry.readReason);
+    }
   }
 
   // False, refused, when a baseline to read, or the one to be replaced, cannot be read or is none.
@@ -205,7 +291,7 @@ class LintRun {
     if (args_.writeBaseline.empty()) return;
     if (const std::string reason = baseline_.Write(files_); !reason.empty()) {
       complain_(reason);
-      totals_.errors.push_back({args_.writeBaseline, reason});
+      totals_.baselineUnwritten = true;
     }
   }
 
@@ -241,9 +327,20 @@ class Collector final : public ReportWriter {
 
 LintTotals LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                      ReportWriter& report, void (*complain)(const std::string& reason)) {
-  return LintRun(args, args.format.records, args.format.fingerprints, context, files, report,
-                 complain)
+  return LintRun(args, ReportsShowRecords(args), ReportsShowFingerprints(args), context, files,
+                 report, complain)
       .Run();
+}
+
+std::string WriteRuleList(const LintArguments& args, std::string_view list, SourceFiles& files) {
+  if (!files.Identity(args.output).empty() && IsSourceName(args.output, args.extensions) &&
+      ReaderOf(args.output) != SourceReader::PlcOpenXml) {
+    return "the rule list " + DisplayName(args.output) + " would overwrite the source " +
+           DisplayName(args.output) + ": give --output another file";
+  }
+  std::string reason;
+  if (files.Write(args.output, list, reason)) return {};
+  return "cannot write the rule list " + DisplayName(args.output) + ": " + reason;
 }
 
 void LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,

@@ -2,6 +2,7 @@
 #define PLCHOOK_LINT_LINT_RUN_H
 
 #include <string>
+#include <string_view>
 
 #include "lint.h"
 #include "lint_options.h"
@@ -24,6 +25,11 @@ namespace plchook::lint {
 // Returns the run's counts and errors.
 LintTotals LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,
                      ReportWriter& report, void (*complain)(const std::string& reason));
+
+// Writes the rule list of --list-rules to `args.output` (not empty); returns what went wrong (one
+// line), empty when it is written. No walk says which files are sources: an existing file named
+// as one (by `args.extensions`, an .xml aside, which may be a report of another run) is refused.
+std::string WriteRuleList(const LintArguments& args, std::string_view list, SourceFiles& files);
 
 // The same into one result, whole.
 void LintPaths(const LintArguments& args, const LintContext& context, SourceFiles& files,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "message_line.h"
+
 namespace plchook::lint {
 
 std::string ParseOptions(const std::vector<std::string>& args,
@@ -28,11 +30,12 @@ std::string ParseOptions(const std::vector<std::string>& args,
       } else {
         return name + " needs a value";
       }
+      parsed.valuesInOrder.emplace_back(name, parsed.values[name]);
     } else if (eq == std::string::npos &&
                std::find(flags.begin(), flags.end(), name) != flags.end()) {
       parsed.flags.insert(name);
     } else {
-      return "unknown option '" + arg + "'";
+      return "unknown option '" + ShownValue(arg) + "'";
     }
   }
   return {};

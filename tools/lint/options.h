@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plchook::lint {
@@ -11,7 +12,10 @@ namespace plchook::lint {
 // A command's arguments: options (`--name VALUE`, `--name=VALUE`, flags) anywhere, `--` ends
 // them, `-` is an argument.
 struct Options {
-  std::map<std::string, std::string> values;
+  std::map<std::string, std::string> values;  // of an option given twice, the last
+  // Every option with a value as given, in the order of the command line: one that may be
+  // repeated is read from here.
+  std::vector<std::pair<std::string, std::string>> valuesInOrder;
   std::set<std::string> flags;
   std::vector<std::string> positional;
   bool Has(const std::string& flag) const { return flags.count(flag) != 0; }

@@ -112,6 +112,19 @@ std::string FormatDescriptions(std::size_t column, std::size_t width);
 // What columns count in each format: "bytes from 1 in text and json, UTF-16 code units in ...".
 std::string ColumnUnits();
 
+// A report a run writes besides the one of --format and --output: --report FORMAT=FILE.
+struct ReportRequest {
+  const ReportFormat* format = nullptr;
+  std::string file;  // "-": standard output
+};
+
+// Reads "FORMAT=FILE" into `request`; returns what is wrong, empty when nothing is.
+std::string ParseReportRequest(std::string_view value, ReportRequest& request);
+
+// Whether two reports would be written to one place: `files` as the user named them, "-" for
+// standard output. Returns the one named twice, or null.
+const std::string* NamedTwice(const std::vector<std::string>& files);
+
 // The whole report of `result` at once, in the format named so.
 std::string WriteReport(const ReportFormat& format, const LintResult& result, const ToUtf8& toUtf8,
                         const ToolInfo& tool = {});

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plchook::lint {
@@ -18,6 +19,11 @@ struct FolderListing {
   std::vector<std::string> files;  // regular files, and links that lead nowhere
   std::vector<std::string> folders;
   std::vector<std::string> others;  // pipes, devices, sockets: reading one could wait for ever
+  // Entries whose kind cannot be told (a link in a folder that may be listed but not entered),
+  // with why: each could be a folder of sources, so none is passed over in silence.
+  std::vector<std::pair<std::string, std::string>> unknown;
+  // The folder's own Identity(), where listing it tells it at no cost; else empty.
+  std::string identity;
 };
 
 // A source's bytes: read into memory, or mapped (and unmapped when done).
@@ -89,13 +95,18 @@ class SourceFiles {
   virtual bool IsDirectory(const std::string& path) = 0;
   // The names in `folder`, in any order. False with the reason when it cannot be listed.
   virtual bool List(const std::string& folder, FolderListing& listing, std::string& reason) = 0;
-  // What tells one real file or folder from every other (a link and its target alike); empty
-  // when it does not exist or the platform cannot tell.
+  // What tells one real file or folder from every other (a link and its target alike), for "-"
+  // that of standard input; empty when it does not exist or the platform cannot tell.
   virtual std::string Identity(const std::string& path) = 0;
   // The whole file, or standard input for "-". False with the reason when it cannot be read.
   virtual bool Read(const std::string& path, SourceText& content, std::string& reason) = 0;
-  // Makes or replaces the file with `bytes`. False with the reason when it cannot.
+  // Makes or replaces the file with `bytes`, whole: written beside it and put in its place only
+  // once complete, so that a kill, a full disk or another run writing it at once leaves the old
+  // file or the new one, never a part. False with the reason when it cannot (the old one stands).
   virtual bool Write(const std::string& path, std::string_view bytes, std::string& reason) = 0;
+  // Whether Write could make the file at `path` (its folder is there and takes a new file), asked
+  // before a run does any work. False with the reason when not.
+  virtual bool CanWrite(const std::string& path, std::string& reason) = 0;
   // The path from the root of its file system (the current folder's before a relative one), for
   // the names a baseline gives files; called from the run's own thread only. As it is, relative
   // names only meet while the baseline and every path lie below the current folder.

@@ -63,7 +63,15 @@ Utf8Check CheckUtf8(std::string_view bytes) {
   bool beyond = false;
   std::size_t i = 0;
   while (i < bytes.size()) {
-    // ASCII eight bytes at a time: most sources are nearly all of it.
+    // ASCII 32 and eight bytes at a time: most sources are nearly all of it.
+    if (i + 32 <= bytes.size()) {
+      std::uint64_t words[4];
+      std::memcpy(words, bytes.data() + i, 32);
+      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) == 0) {
+        i += 32;
+        continue;
+      }
+    }
     if (i + 8 <= bytes.size()) {
       std::uint64_t word;
       std::memcpy(&word, bytes.data() + i, 8);
@@ -115,6 +123,8 @@ LocatedText Locate(std::string_view bytes, EncodingChoice choice) {
 }
 
 void PositionMap::Anchor(std::size_t text, std::size_t located) {
+  // Offsets are their own until an anchor says otherwise: most texts are their source's.
+  if (anchors_.empty() && text == located) return;
   if (!anchors_.empty()) {
     const auto& [lastText, lastLocated] = anchors_.back();
     // One that goes on as the last does says nothing new.

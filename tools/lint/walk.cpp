@@ -11,7 +11,9 @@ namespace {
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool HasExtension(const std::string& name, const std::vector<std::string>& extensions) {
+}  // namespace
+
+bool IsSourceName(const std::string& name, const std::vector<std::string>& extensions) {
   const std::size_t dot = name.find_last_of('.');
   if (dot == std::string::npos) return false;
   const std::string ext = name.substr(dot + 1);
@@ -22,6 +24,8 @@ bool HasExtension(const std::string& name, const std::vector<std::string>& exten
   });
 }
 
+namespace {
+
 // One folder given, walked down.
 class FolderWalk {
  public:
@@ -31,17 +35,19 @@ class FolderWalk {
 
   // Adds the sources of `folder` and of the folders in it.
   void Walk(const std::string& folder) {
-    // A folder met again through a link has been walked: so a loop of links ends.
-    if (const std::string id = files_.Identity(folder); !id.empty() && !walked_.insert(id).second) {
-      return;
-    }
     FolderListing listing;
     std::string reason;
-    if (!files_.List(folder, listing, reason)) {
+    const bool listed = files_.List(folder, listing, reason);
+    // A folder met again through a link has been walked: so a loop of links ends. Its identity
+    // comes with its listing where that tells it, which spares a look up of each folder's path.
+    const std::string id =
+        listed && !listing.identity.empty() ? listing.identity : files_.Identity(folder);
+    if (!id.empty() && !walked_.insert(id).second) return;
+    if (!listed) {
       entries_.emplace_back(folder, "cannot list " + DisplayName(folder) + ": " + reason);
       return;
     }
-    const auto isSource = [&](const std::string& n) { return HasExtension(n, extensions_); };
+    const auto isSource = [&](const std::string& n) { return IsSourceName(n, extensions_); };
     std::vector<std::string> names;
     std::copy_if(listing.files.begin(), listing.files.end(), std::back_inserter(names), isSource);
     for (const std::string& name : listing.others) {
@@ -57,6 +63,11 @@ class FolderWalk {
       } else {
         entries_.emplace_back(path).walked = true;
       }
+    }
+    std::sort(listing.unknown.begin(), listing.unknown.end());
+    for (const auto& [name, why] : listing.unknown) {
+      const std::string path = JoinPath(folder, name);
+      entries_.emplace_back(path, "cannot tell what " + DisplayName(path) + " is: " + why);
     }
     for (const std::string& name : listing.folders) Walk(JoinPath(folder, name));
   }
@@ -78,14 +89,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 std::vector<SourceEntry> ListSources(const LintArguments& args, SourceFiles& files) {
   std::vector<SourceEntry> entries;
   for (const std::string& path : args.paths) {
-    if (path == "-") {
-      SourceEntry entry(path);
-      entry.read = std::make_unique<SourceText>();
-      entry.readOk = files.Read(path, *entry.read, entry.readReason);
-      entries.push_back(std::move(entry));
-      continue;
-    }
-    if (!files.IsDirectory(path)) {
+    if (path == "-" || !files.IsDirectory(path)) {
       entries.emplace_back(path);
       continue;
     }

@@ -23,12 +23,17 @@ struct SourceEntry {
   bool walked = false;  // found in a folder, not named itself
 };
 
-// The sources of `args.paths`, in order: a file or "-" as it is (each "-" read here, in turn, so
-// that a second one reads what the first left), a folder's source files (by extension, any ASCII
-// case) recursively, in name order with the folders after the files beside them, following links
-// to folders and walking each real folder once. What cannot be listed, a source that is no
-// regular file (never opened) and a folder without sources are entries with their error.
+// The sources of `args.paths`, in order: a file or "-" as it is (the run reads standard input
+// before the others start), a folder's source files (by extension, any ASCII case) recursively,
+// in name order with the folders after the files beside them, following links to folders and
+// walking each real folder once. What cannot be listed, entered or told apart, a source that is
+// no regular file (never opened) and a folder without sources are entries with their error. No
+// file is read.
 std::vector<SourceEntry> ListSources(const LintArguments& args, SourceFiles& files);
+
+// Whether a walk takes the file `name` as a source: its extension is one of `extensions`, in any
+// ASCII case.
+bool IsSourceName(const std::string& name, const std::vector<std::string>& extensions);
 
 // `name` under `folder`, with one separator between them.
 std::string JoinPath(const std::string& folder, const std::string& name);

@@ -4,6 +4,8 @@
 #include <memory>
 #include <rapidxml.hpp>
 
+#include "utf8.h"
+
 namespace plchook::lint {
 namespace {
 
@@ -100,14 +102,24 @@ class Reader {
         continue;
       }
       Append(runAt, parsed.substr(runFrom, d - runFrom), piece);
-      // A character reference may stand for a character of several bytes.
-      std::size_t length = 1;
-      if (!out_.located.ansi) {
-        const auto lead = static_cast<unsigned char>(parsed[d]);
-        length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      // The parser writes a character reference as UTF-8, whatever the file's encoding.
+      const auto lead = static_cast<unsigned char>(parsed[d]);
+      const std::size_t length = std::min<std::size_t>(lead >= 0xF0   ? 4
+                                                       : lead >= 0xE0 ? 3
+                                                       : lead >= 0xC0 ? 2
+                                                                      : 1,
+                                                       parsed.size() - d);
+      if (out_.located.ansi && length > 1) {
+        std::size_t i = d;
+        const char32_t c = DecodeUtf8(parsed, i);
+        piece.map.Anchor(piece.owned.size(), r);
+        if (!fromUnicode_ || !fromUnicode_(c, piece.owned)) {
+          piece.owned += '?';
+          out_.unheld.push_back({r, c, false});
+        }
+      } else {
+        Append(r, parsed.substr(d, length), piece);
       }
-      length = std::min(length, parsed.size() - d);
-      Append(r, parsed.substr(d, length), piece);
       d += length;
       r += entity;
       runFrom = d;
@@ -130,6 +142,52 @@ class Reader {
   const char* buffer_;
   const FromUnicode& fromUnicode_;
 };
+
+// The parser, and the reading of its tree, go down an element a call: a file nested deeper than
+// any container is refused before it could use up a thread's stack (1 MiB on Windows).
+constexpr std::size_t kDeepest = 512;
+
+// Whether elements nest deeper than `limit` in `text`: each start tag one level down, each end
+// tag or empty element's end one up; comments, CDATA, declarations and quoted attribute values
+// are passed over. It counts no fewer levels than the parser goes down.
+bool NestsDeeperThan(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  const auto past = [&](std::size_t from, std::string_view end) {
+    const std::size_t at = text.find(end, from);
+    return at == std::string_view::npos ? text.size() : at + end.size();
+  };
+  for (std::size_t i = text.find('<'); i < text.size(); i = text.find('<', i)) {
+    const std::string_view rest = text.substr(i);
+    if (rest.substr(0, 4) == "<!--") {
+      i = past(i + 4, "-->");
+    } else if (rest.substr(0, 9) == "<![CDATA[") {
+      i = past(i + 9, "]]>");
+    } else if (rest.substr(0, 2) == "<?") {
+      i = past(i + 2, "?>");
+    } else if (rest.substr(0, 2) == "<!") {
+      i = past(i + 2, ">");
+    } else if (rest.substr(0, 2) == "</") {
+      depth -= depth > 0 ? 1 : 0;
+      i = past(i + 2, ">");
+    } else {
+      // A start tag: to its '>', past quoted values; "/>" ends it at once.
+      char quote = 0;
+      std::size_t k = i + 1;
+      for (; k < text.size() && (quote != 0 || text[k] != '>'); ++k) {
+        if (quote == 0 && (text[k] == '"' || text[k] == '\'')) {
+          quote = text[k];
+        } else if (text[k] == quote) {
+          quote = 0;
+        }
+      }
+      if (k >= text.size() || text[k - 1] != '/') {
+        if (++depth > limit) return true;
+      }
+      i = k;
+    }
+  }
+  return false;
+}
 
 // The code page's own names of itself, as XML declarations give them.
 bool NamesCodePage(std::string_view name, unsigned codePage) {
@@ -155,6 +213,10 @@ ContainerText ReadContainer(std::string_view bytes, ContainerKind kind, Encoding
   const auto [bomEncoding, bom] = ReadBom(bytes);
   out.located = Locate(bytes, bomEncoding, bom);
   const std::string_view text = out.located.text;
+  if (NestsDeeperThan(text, kDeepest)) {
+    out.error = "its elements nest deeper than " + std::to_string(kDeepest) + " levels";
+    return out;
+  }
   // The parser writes into its text: a copy, with the NUL it ends at.
   const std::unique_ptr<char[]> buffer(new char[text.size() + 1]);
   std::copy(text.begin(), text.end(), buffer.get());
@@ -192,7 +254,12 @@ ContainerText ReadContainer(std::string_view bytes, ContainerKind kind, Encoding
     } else if (NamesCodePage(declared, codePage.number)) {
       out.located.encoding = SourceEncoding::Ansi;
     } else {
-      out.error = "its encoding '" + std::string(declared) +
+      // The name as the file spells it, if it is printable ASCII: the error stays one line.
+      std::string name(declared.substr(0, 40));
+      for (char& c : name) {
+        if (c < ' ' || c > '~') c = '?';
+      }
+      out.error = "its encoding '" + name +
                   "' is not read (UTF-8, UTF-16 with a BOM, or the ANSI code page " +
                   std::to_string(codePage.number) + ")";
       return out;

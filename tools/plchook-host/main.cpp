@@ -26,9 +26,10 @@ namespace lint = plchook::lint;
 // list of formats.
 constexpr std::size_t kHelpWidth = 92;
 const std::string kLintHelp =
-    "Reads IEC 61131-3 source text (declarations as exported from a project; bytes of the ANSI\n"
-    "code page) and hands every pragma {...} outside comments and string literals to\n"
-    "HDllCheckPragma; each finding is reported at the pragma's opening brace. Comments are\n"
+    "Reads IEC 61131-3 sources (exports in the ANSI code page, text in UTF-8 or in UTF-16 with a\n"
+    "BOM, the IEC text of PLCopen XML and of object files), converts their text to the ANSI code\n"
+    "page as the host holds it, and hands every pragma {...} outside comments and string literals\n"
+    "to HDllCheckPragma; each finding is reported at the pragma's opening brace. Comments are\n"
     "(* ... *), /* ... */ and // to the line end; block comments do not nest unless\n"
     "--nested-comments is given (then each kind nests within itself). Strings are '...' and\n"
     "\"...\" with $ escapes. A pragma ends at its first }, as the host reads it.\n"
@@ -37,11 +38,12 @@ const std::string kLintHelp =
     "the file.\n\n"
     "PATH is a file, a folder (its IEC source files, recursively) or - for standard input.\n" +
     lint::LintOptionsHelp(lint::LintOptions()) + lint::kSuppressionHelp +
-    lint::FillLines("Columns are " + lint::ColumnUnits() +
-                        ". Reports are UTF-8; lines end in LF. A file that cannot be read, or a "
-                        "source with a NUL byte (UTF-16 text, say), is reported on standard "
-                        "error and in the report, and the other files are still checked.",
-                    0, kHelpWidth) +
+    lint::FillLines(
+        "Columns are " + lint::ColumnUnits() +
+            ". Reports are UTF-8; lines end in LF. A file that cannot be read, or a "
+            "source with a NUL byte (UTF-16 text without a BOM, say), is reported on standard "
+            "error and in the report, and the other files are still checked.",
+        0, kHelpWidth) +
     "\n\n"
     "exit status: 0 no new findings, 1 new findings, 2 a file could not be read, a baseline\n"
     "that cannot be read or is none, or bad arguments\n\n"

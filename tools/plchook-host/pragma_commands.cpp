@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "commands.h"
+#include "configuration.h"
 #include "lint.h"
 #include "lint_run.h"
+#include "message_line.h"
 #include "plchook.h"
+#include "report_set.h"
 #include "report_writers.h"
 #include "text.h"
 #include "windows_files.h"
@@ -29,47 +32,33 @@ lint::PragmaCheck HookCheck(HookDll& dll) {
   };
 }
 
-void Complain(const std::string& text) { PrintError("plchook-host: %s\n", text.c_str()); }
+void Complain(const std::string& text) {
+  PrintError("plchook-host: %s\n", lint::MessageLine(text).c_str());
+}
 
-// The report as it is made: to standard output, or to the file, made with its first piece (after
-// the walk has listed the sources, so it is never one of them).
-class ReportFile {
+// A report as it is made: on standard output ("-"), or in its file, which it replaces whole once
+// complete (made after the walk has listed the sources, so it is never one of them).
+class ReportFile final : public lint::ReportDestination {
  public:
-  explicit ReportFile(const std::string& output) : output_(output) {}
-  bool Write(std::string_view piece) {
-    if (output_.empty()) {
+  explicit ReportFile(const std::string& file) : file_(file) {}
+  bool Write(std::string_view piece, std::string& reason) override {
+    if (file_ == "-") {
       plchook_host::Write(stdout, piece);
       return true;
     }
-    if (!file_) {
-      file_.reset(::CreateFileW(Utf8ToWide(output_).c_str(), GENERIC_WRITE, 0, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (!file_) return Failed();
-    }
-    DWORD written = 0;
-    if (!::WriteFile(file_.get(), piece.data(), static_cast<DWORD>(piece.size()), &written,
-                     nullptr) ||
-        written != piece.size()) {
-      return Failed();
-    }
-    return true;
+    if (!replacing_) replacing_ = std::make_unique<plchook::windows_files::ReplacingFile>(file_);
+    return replacing_->Write(piece, reason);
   }
   // An empty report still makes its file.
-  void Close(bool written) {
-    if (written && !output_.empty() && !file_) written = Write({});
-    if (!written) {
-      throw Error("cannot write " + lint::DisplayName(output_) + ": " + ErrorText(error_));
-    }
+  bool Close(std::string& reason) override {
+    if (file_ == "-") return true;
+    if (!replacing_) replacing_ = std::make_unique<plchook::windows_files::ReplacingFile>(file_);
+    return replacing_->Commit(reason);
   }
 
  private:
-  bool Failed() {
-    error_ = ::GetLastError();
-    return false;
-  }
-  std::string output_;
-  plchook::FileHandle file_;
-  DWORD error_ = 0;
+  std::string file_;
+  std::unique_ptr<plchook::windows_files::ReplacingFile> replacing_;
 };
 
 }  // namespace
@@ -99,8 +88,16 @@ int RunCheckPragma(Invocation& call) {
 
 int RunLint(Invocation& call) {
   lint::LintArguments args;
+  plchook::windows_files::WindowsFiles files;
+  // The repository's settings first: the command line overrides them.
+  if (const std::string wrong =
+          lint::ReadConfiguration(call.args, lint::LintOptions(), files, args);
+      !wrong.empty()) {
+    Complain(wrong);
+    return kExitError;
+  }
   const std::string wrong = lint::ParseLintArguments(call.args, lint::LintOptions(), args);
-  if (!wrong.empty()) Usage(call, wrong);
+  if (!wrong.empty()) Usage(call, lint::MessageLine(wrong));
   lint::LintContext context{HookCheck(call.dll), AnsiToUtf8, AnsiScanOptions()};
   context.scan.nestedComments = args.nestedComments;
   args.codePage = AnsiCodePage();
@@ -110,18 +107,24 @@ int RunLint(Invocation& call) {
   const std::string dll = call.dll.LoadedPath();
   const lint::ToolInfo tool{"plchook-host", ToolVersion(), dll.substr(dll.find_last_of("\\/") + 1),
                             call.dll.Version()};
-  ReportFile file(args.output);
   if (args.listRules) {
-    file.Close(file.Write(args.format.rules(tool)));
+    if (args.output.empty()) {
+      plchook_host::Write(stdout, args.format.rules(tool));
+    } else if (const std::string refused =
+                   lint::WriteRuleList(args, args.format.rules(tool), files);
+               !refused.empty()) {
+      throw Error(refused);
+    }
     return kExitOk;
   }
-  lint::ReportOut report([&](std::string_view piece) { return file.Write(piece); });
-  const std::unique_ptr<lint::ReportWriter> writer = args.format.make(report, context.toUtf8, tool);
-  plchook::windows_files::WindowsFiles files;
-  const lint::LintTotals totals = lint::LintPaths(args, context, files, *writer, Complain);
+  lint::RunReports reports(args, context.toUtf8, tool, [](const std::string& file) {
+    return std::unique_ptr<lint::ReportDestination>(std::make_unique<ReportFile>(file));
+  });
+  const lint::LintTotals totals = lint::LintPaths(args, context, files, reports.Writer(), Complain);
   if (totals.refused) return kExitError;
-  writer->Finish(totals);
-  file.Close(report.Flush());
+  const std::vector<std::string> failed = reports.Finish(totals);
+  for (const std::string& message : failed) Complain(message);
+  if (!failed.empty()) return kExitError;
   return lint::ExitStatus(totals);
 }
 

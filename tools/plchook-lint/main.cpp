@@ -5,18 +5,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "codepage.h"
+#include "configuration.h"
 #include "lint.h"
 #include "lint_options.h"
 #include "lint_run.h"
+#include "message_line.h"
 #include "platform.h"
 #include "plchook_version.h"
 #include "pragma/checker.h"
+#include "report_set.h"
 #include "report_writers.h"
 
 namespace plchook::lint_program {
@@ -42,49 +47,81 @@ std::string Usage() {
          "output)";
 }
 
-void Complain(const std::string& text) { WriteStandardError("plchook-lint: " + text); }
+void Complain(const std::string& text) {
+  WriteStandardError("plchook-lint: " + lint::MessageLine(text));
+}
+
+// A report on standard output ("-"), or in its file.
+class Destination final : public lint::ReportDestination {
+ public:
+  explicit Destination(const std::string& file) : file_(file), out_(file == "-" ? "" : file) {}
+  bool Write(std::string_view piece, std::string& reason) override {
+    return file_ == "-" ? WriteStandardOutput(piece, reason) : out_.Write(piece, reason);
+  }
+  bool Close(std::string& reason) override { return file_ == "-" || out_.Close(reason); }
+
+ private:
+  std::string file_;
+  ReportFile out_;
+};
 
 int UsageError(const std::string& why) {
-  WriteStandardError("plchook-lint: " + why + "\n" + Usage() + " (plchook-lint --help says more)");
+  WriteStandardError("plchook-lint: " + lint::MessageLine(why) +
+                     " (plchook-lint --help says more)");
+  return kExitErrors;
+}
+
+// All of `text` to standard output, or the exit status of a failure, named with what and why.
+int Print(const std::string& text, const char* what) {
+  std::string reason;
+  if (WriteStandardOutput(text, reason)) return kExitOk;
+  Complain(std::string("cannot write ") + what + " to standard output: " + reason);
   return kExitErrors;
 }
 
 int PrintHelp() {
-  std::printf(
-      "%s\n\n"
-      "Checks every pragma {...} of IEC 61131-3 sources with the pragma check of plchook.dll,\n"
-      "built in: the same findings and exit status as 'plchook-host lint', without Windows or\n"
-      "Wine. Sources are bytes of an ANSI code page; letters are folded as the DLL folds them\n"
-      "under that code page, and reports carry the characters the bytes stand for.\n\n"
-      "PATH is a file, a folder (its IEC source files, recursively) or - for standard input.\n"
-      "%s"
-      "  --version          the version of plchook-lint and its source commit\n"
-      "%s\n"
-      "exit status: 0 no new findings, 1 new findings, 2 a file could not be read, a baseline\n"
-      "that cannot be read or is none, or bad arguments\n\n"
-      "examples:\n  plchook-lint examples/parameters.st\n"
-      "  plchook-lint --format sarif --output lint.sarif src/\n"
-      "  plchook-lint --codepage 932 --format=github src/\n"
-      "  plchook-lint --write-baseline lint-baseline.json src/\n"
-      "  plchook-lint --baseline lint-baseline.json --ignore value-syntax src/\n",
-      Usage().c_str(), lint::LintOptionsHelp(Options()).c_str(), lint::kSuppressionHelp);
-  return kExitOk;
+  return Print(
+      Usage() +
+          "\n\n"
+          "Checks every pragma {...} of IEC 61131-3 sources with the pragma check of plchook.dll,\n"
+          "built in: the same findings and exit status as 'plchook-host lint', without Windows or\n"
+          "Wine. Sources (exports, UTF-8 and UTF-16 text, PLCopen XML, object files) are read as\n"
+          "the host holds them, in an ANSI code page; letters are folded as the DLL folds them\n"
+          "under that code page, and reports carry the sources' characters.\n\n"
+          "PATH is a file, a folder (its IEC source files, recursively) or - for standard "
+          "input.\n" +
+          lint::LintOptionsHelp(Options()) +
+          "  --version          the version of plchook-lint and its source commit\n" +
+          lint::kSuppressionHelp +
+          "\n"
+          "exit status: 0 no new findings, 1 new findings, 2 a file could not be read, a baseline\n"
+          "that cannot be read or is none, or bad arguments\n\n"
+          "examples:\n  plchook-lint examples/parameters.st\n"
+          "  plchook-lint --format sarif --output lint.sarif src/\n"
+          "  plchook-lint --codepage 932 --format=github src/\n"
+          "  plchook-lint --write-baseline lint-baseline.json src/\n"
+          "  plchook-lint --baseline lint-baseline.json --ignore value-syntax src/\n",
+      "the help");
 }
 
-}  // namespace
-
-int Main(const std::vector<std::string>& args) {
+// The program, whose resource failures Main turns into one line.
+int Lint(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "server") return RunServer({args.begin() + 1, args.end()});
   for (const std::string& arg : args) {
     if (arg == "--") break;
     if (arg == "--help" || arg == "-h") return PrintHelp();
     if (arg == "--version") {
-      std::printf("plchook-lint %s\n", PLCHOOK_VERSION_AND_COMMIT);
-      return kExitOk;
+      return Print(std::string("plchook-lint ") + PLCHOOK_VERSION_AND_COMMIT + "\n", "the version");
     }
   }
   lint::LintArguments parsed;
   parsed.jobs = std::max(1u, std::thread::hardware_concurrency());
+  // The repository's settings first: the command line overrides them.
+  if (const std::string wrong = lint::ReadConfiguration(args, Options(), Files(), parsed);
+      !wrong.empty()) {
+    Complain(wrong);
+    return kExitErrors;
+  }
   const std::string wrong = lint::ParseLintArguments(args, Options(), parsed);
   if (!wrong.empty()) return UsageError(wrong);
   const codepages::CodePage& codePage = *codepages::Find(parsed.codePageNumber);
@@ -113,33 +150,38 @@ int Main(const std::vector<std::string>& args) {
   std::string reason;
   if (parsed.listRules) {
     const std::string list = parsed.format.rules(tool);
-    if (parsed.output.empty() ? WriteStandardOutput(list, reason)
-                              : files.Write(parsed.output, list, reason)) {
-      return kExitOk;
+    if (parsed.output.empty()) return Print(list, "the rule list");
+    if (const std::string refused = lint::WriteRuleList(parsed, list, files); !refused.empty()) {
+      Complain(refused);
+      return kExitErrors;
     }
-    Complain("cannot write " +
-             (parsed.output.empty() ? "the report" : lint::DisplayName(parsed.output)) + ": " +
-             reason);
-    return kExitErrors;
+    return kExitOk;
   }
-  ReportFile file(parsed.output);
-  lint::ReportOut report([&](std::string_view piece) {
-    return parsed.output.empty() ? WriteStandardOutput(piece, reason) : file.Write(piece, reason);
+  lint::RunReports reports(parsed, context.toUtf8, tool, [](const std::string& file) {
+    return std::unique_ptr<lint::ReportDestination>(std::make_unique<Destination>(file));
   });
-  const std::unique_ptr<lint::ReportWriter> writer =
-      parsed.format.make(report, context.toUtf8, tool);
-  const lint::LintTotals totals = lint::LintPaths(parsed, context, files, *writer, Complain);
+  const lint::LintTotals totals =
+      lint::LintPaths(parsed, context, files, reports.Writer(), Complain);
   if (totals.refused) return kExitErrors;
-  writer->Finish(totals);
-  bool written = report.Flush();
-  if (written && !parsed.output.empty()) written = file.Close(reason);
-  if (!written) {
-    Complain("cannot write " +
-             (parsed.output.empty() ? "the report" : lint::DisplayName(parsed.output)) + ": " +
-             reason);
-    return kExitErrors;
-  }
+  const std::vector<std::string> failed = reports.Finish(totals);
+  for (const std::string& message : failed) Complain(message);
+  if (!failed.empty()) return kExitErrors;
   return lint::ExitStatus(totals);
+}
+
+}  // namespace
+
+int Main(const std::vector<std::string>& args) {
+  // Memory running out, wherever it does, ends the run with one line; what was written stays
+  // whole, since every file is replaced only once complete.
+  try {
+    return Lint(args);
+  } catch (const std::bad_alloc&) {
+    Complain("out of memory: the run is stopped (fewer --jobs, or more memory, may let it end)");
+  } catch (const std::system_error& e) {
+    Complain(std::string("a system resource ran out: ") + e.what());
+  }
+  return kExitErrors;
 }
 
 }  // namespace plchook::lint_program

@@ -1,5 +1,10 @@
 // plchook-lint's system on Linux and other POSIX systems: file descriptors, stat and mmap.
+#include <dirent.h>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#include <pthread.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +21,7 @@
 
 #include "mapped_source.h"
 #include "platform.h"
+#include "replacing_file.h"
 
 namespace plchook::lint_program {
 namespace {
@@ -30,6 +36,11 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// What tells one real file or folder from every other.
+std::string IdentityOf(const struct stat& s) {
+  return std::to_string(s.st_dev) + ":" + std::to_string(s.st_ino);
+}
+
 class PosixFiles final : public lint::SourceFiles {
  public:
   bool IsDirectory(const std::string& path) override {
@@ -38,29 +49,54 @@ class PosixFiles final : public lint::SourceFiles {
   }
 
   bool List(const std::string& folder, lint::FolderListing& listing, std::string& reason) override {
-    std::error_code error;
-    std::filesystem::directory_iterator it(folder, error), end;
-    for (; !error && it != end; it.increment(error)) {
-      const std::string name = it->path().filename().string();
-      std::error_code statError;
-      const std::filesystem::file_type type = it->status(statError).type();
-      if (type == std::filesystem::file_type::directory) {
-        listing.folders.push_back(name);
-      } else if (type == std::filesystem::file_type::regular ||
-                 type == std::filesystem::file_type::not_found || statError) {
-        listing.files.push_back(name);  // reading says what is wrong with it
-      } else {
-        listing.others.push_back(name);
-      }
+    DIR* const dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+      reason = std::strerror(errno);
+      return false;
     }
-    if (error) reason = error.message();
-    return !error;
+    struct stat self;
+    if (::fstat(::dirfd(dir), &self) == 0) {
+      listing.identity = IdentityOf(self);
+    }
+    // Each entry's kind as the folder gives it: a stat of its own only for a link (what it leads
+    // to) or where the file system does not say. A stat an entry is most of a large folder's time.
+    int error = 0;
+    for (;;) {
+      errno = 0;
+      const dirent* const entry = ::readdir(dir);
+      if (entry == nullptr) {
+        error = errno;
+        break;
+      }
+      const std::string_view name(entry->d_name);
+      if (name == "." || name == "..") continue;
+      unsigned char type = entry->d_type;
+      if (type == DT_LNK || type == DT_UNKNOWN) {
+        struct stat s;
+        if (::fstatat(::dirfd(dir), entry->d_name, &s, 0) != 0) {
+          if (errno != ENOENT) {
+            listing.unknown.emplace_back(name, std::strerror(errno));
+            continue;
+          }
+          type = DT_REG;  // a link that leads nowhere: reading says so, if it is a source
+        } else {
+          type = S_ISDIR(s.st_mode) ? DT_DIR : S_ISREG(s.st_mode) ? DT_REG : DT_FIFO;
+        }
+      }
+      (type == DT_DIR   ? listing.folders
+       : type == DT_REG ? listing.files
+                        : listing.others)
+          .emplace_back(name);
+    }
+    ::closedir(dir);
+    if (error != 0) reason = std::strerror(error);
+    return error == 0;
   }
 
   std::string Identity(const std::string& path) override {
     struct stat s;
-    if (::stat(path.c_str(), &s) != 0) return {};
-    return std::to_string(s.st_dev) + ":" + std::to_string(s.st_ino);
+    if (path == "-") return ::fstat(STDIN_FILENO, &s) == 0 ? IdentityOf(s) : std::string();
+    return ::stat(path.c_str(), &s) == 0 ? IdentityOf(s) : std::string();
   }
 
   bool Read(const std::string& path, lint::SourceText& content, std::string& reason) override {
@@ -112,14 +148,12 @@ class PosixFiles final : public lint::SourceFiles {
   }
 
   bool Write(const std::string& path, std::string_view bytes, std::string& reason) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    bool ok = fd >= 0 && WriteAll(fd, bytes);
-    if (!ok) reason = std::strerror(errno);
-    if (fd >= 0 && ::close(fd) != 0 && ok) {
-      reason = std::strerror(errno);
-      ok = false;
-    }
-    return ok;
+    ReplacingFile file(path);
+    return file.Write(bytes, reason) && file.Commit(reason);
+  }
+
+  bool CanWrite(const std::string& path, std::string& reason) override {
+    return CanReplace(path, reason);
   }
 
  private:
@@ -131,32 +165,26 @@ class PosixFiles final : public lint::SourceFiles {
                           std::string& reason) {
     constexpr std::size_t kMapFrom = 1 << 20;
     if (size >= kMapFrom && lint::MapSource(fd, size, content)) return true;
-    char* room = content.Reserve(size);
+    char* room = content.Reserve(size + 1);
     std::size_t got = 0;
-    while (got < size) {
-      const ssize_t n = ::read(fd, room + got, size - got);
+    // A byte more than its size is asked for: a regular file's read that gives less than asked
+    // is at its end, so most files take one read.
+    while (got <= size) {
+      const ssize_t n = ::read(fd, room + got, size + 1 - got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         reason = std::strerror(errno);
         return false;
       }
-      if (n == 0) break;  // shorter than it was: what there is
       got += static_cast<std::size_t>(n);
+      if (n == 0 || got <= size) break;  // at its end, shorter than it was or not
     }
-    content.Fill(got);
-    if (got < size) return true;
+    if (got <= size) {
+      content.Fill(got);
+      return true;
+    }
     // Grown since it was measured: the rest as it comes.
-    char more[1 << 12];
-    ssize_t n;
-    do {
-      n = ::read(fd, more, sizeof more);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-      if (n < 0) reason = std::strerror(errno);
-      return n == 0;
-    }
     std::string whole(room, got);
-    whole.append(more, static_cast<std::size_t>(n));
     std::string& buffer = content.Buffer();
     buffer.swap(whole);
     return ReadStream(fd, buffer, reason);
@@ -173,13 +201,40 @@ class PosixFiles final : public lint::SourceFiles {
       }
       if (n == 0) return true;
       content.append(buffer, static_cast<std::size_t>(n));
+      // A NUL ends the text a stream may hold (a device such as /dev/zero never ends): what was
+      // read says so. UTF-16, which its byte order mark announces, holds NULs.
+      const std::size_t from = content.size() - static_cast<std::size_t>(n);
+      const bool utf16 = content.size() >= 2 && ((content[0] == '\xFF' && content[1] == '\xFE') ||
+                                                 (content[0] == '\xFE' && content[1] == '\xFF'));
+      if (!utf16 && content.find('\0', from) != std::string::npos) return true;
     }
   }
 };
 
 }  // namespace
 
-void PreparePlatform() { lint::InstallMappedSourceHandler(); }
+void PreparePlatform() {
+  // A standard descriptor left closed would be the next file opened (the report, say), and the
+  // lint's own messages would land in it: each is made valid first.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) std::_Exit(2);
+  }
+#ifdef __GLIBC__
+  // A thread's own malloc arena reserves 64 MiB of address space: bounded, so that the lint needs
+  // little more with many processors than with one (and a limit of virtual memory holds).
+  ::mallopt(M_ARENA_MAX, 2);
+  // So does each thread's stack (8 MiB by default); the lint's threads scan in loops, not deep
+  // recursion, and 1 MiB leaves them ample room.
+  pthread_attr_t attributes;
+  if (::pthread_getattr_default_np(&attributes) == 0) {
+    ::pthread_attr_setstacksize(&attributes, std::size_t{1} << 20);
+    ::pthread_setattr_default_np(&attributes);
+    ::pthread_attr_destroy(&attributes);
+  }
+#endif
+  lint::InstallMappedSourceHandler();
+}
 
 lint::SourceFiles& Files() {
   static PosixFiles files;
@@ -198,38 +253,24 @@ void WriteStandardError(std::string_view line) {
   WriteAll(STDERR_FILENO, text);
 }
 
+// Written whole or not at all: the report replaces the file only once it is complete.
 struct ReportFile::Handle {
-  int fd = -1;
+  explicit Handle(const std::string& path) : file(path) {}
+  ReplacingFile file;
 };
 
 ReportFile::ReportFile(std::string path) : path_(std::move(path)) {}
 
-ReportFile::~ReportFile() {
-  if (handle_ && handle_->fd >= 0) ::close(handle_->fd);
-}
+ReportFile::~ReportFile() = default;
 
 bool ReportFile::Write(std::string_view piece, std::string& reason) {
-  if (!handle_) {
-    handle_ = std::make_unique<Handle>();
-    handle_->fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  }
-  if (handle_->fd < 0 || !WriteAll(handle_->fd, piece)) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  return true;
+  if (!handle_) handle_ = std::make_unique<Handle>(path_);
+  return handle_->file.Write(piece, reason);
 }
 
 bool ReportFile::Close(std::string& reason) {
-  if (!handle_ && !Write({}, reason))
-    return false;  // an empty report: the file is made all the same
-  const int fd = handle_->fd;
-  handle_->fd = -1;
-  if (fd >= 0 && ::close(fd) != 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  return fd >= 0;
+  if (!handle_) handle_ = std::make_unique<Handle>(path_);
+  return handle_->file.Commit(reason);
 }
 
 }  // namespace plchook::lint_program

@@ -30,8 +30,9 @@ std::string NotReadable(DWORD error) {
 }
 
 // The rest of a handle's bytes, appended; false with the reason on a read error. A pipe's writer
-// closing it is its end.
-bool ReadToEnd(HANDLE handle, std::string& bytes, std::string& reason) {
+// closing it is its end; so is a NUL of a stream (`stream`), which ends the text it may hold,
+// unless the stream begins with a UTF-16 byte order mark.
+bool ReadToEnd(HANDLE handle, std::string& bytes, std::string& reason, bool stream = false) {
   char buffer[1 << 16];
   for (;;) {
     DWORD got = 0;
@@ -43,6 +44,9 @@ bool ReadToEnd(HANDLE handle, std::string& bytes, std::string& reason) {
     }
     if (got == 0) return true;
     bytes.append(buffer, got);
+    const bool utf16 = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                                             (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+    if (stream && !utf16 && bytes.find('\0', bytes.size() - got) != std::string::npos) return true;
   }
 }
 
@@ -122,19 +126,25 @@ bool WindowsFiles::List(const std::string& folder, lint::FolderListing& listing,
 }
 
 std::string WindowsFiles::Identity(const std::string& path) {
-  // Opened through links and junctions: what they lead to.
+  // Opened through links and junctions: what they lead to; "-" is standard input.
   const plchook::FileHandle handle(
       ::CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
-  if (!handle || !::GetFileInformationByHandle(handle.get(), &info)) return {};
+  if (path == "-") {
+    if (!::GetFileInformationByHandle(::GetStdHandle(STD_INPUT_HANDLE), &info)) return {};
+  } else if (!handle || !::GetFileInformationByHandle(handle.get(), &info)) {
+    return {};
+  }
   return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) +
          ":" + std::to_string(info.nFileIndexLow);
 }
 
 bool WindowsFiles::Read(const std::string& path, lint::SourceText& content, std::string& reason) {
-  if (path == "-") return ReadToEnd(::GetStdHandle(STD_INPUT_HANDLE), content.Buffer(), reason);
+  if (path == "-") {
+    return ReadToEnd(::GetStdHandle(STD_INPUT_HANDLE), content.Buffer(), reason, true);
+  }
   const std::wstring wide = WidePath(path);
   {
     // A listing does not tell a pipe (Wine shows Unix ones) from a file, and opening one to read
@@ -209,6 +219,11 @@ std::string WindowsFiles::Absolute(const std::string& path) {
 bool WindowsFiles::Write(const std::string& path, std::string_view bytes, std::string& reason) {
   ReplacingFile file(path);
   return file.Write(bytes, reason) && file.Commit(reason);
+}
+
+bool WindowsFiles::CanWrite(const std::string& path, std::string& reason) {
+  ReplacingFile file(path);
+  return file.Write({}, reason);  // the file it made goes with it
 }
 
 struct ReplacingFile::Temporary {

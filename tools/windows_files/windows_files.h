@@ -26,6 +26,8 @@ class WindowsFiles final : public lint::SourceFiles {
   std::string Identity(const std::string& path) override;
   bool Read(const std::string& path, lint::SourceText& content, std::string& reason) override;
   bool Write(const std::string& path, std::string_view bytes, std::string& reason) override;
+  // A file is made beside it and taken away again.
+  bool CanWrite(const std::string& path, std::string& reason) override;
   // GetFullPathNameW's: from the drive or share, "\" only, "." and ".." resolved.
   std::string Absolute(const std::string& path) override;
 };

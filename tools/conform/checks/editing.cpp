@@ -83,7 +83,8 @@ struct BoxEditing {
   BoxEditing(TestedDll& tested, Report& checkReport) : dll(tested), report(checkReport) {}
   int32_t Edit() {
     size = -777;
-    return dll.Call("HDllBoxProperties", {j1, j2, P(text.c_str()), 0, P(&size)}, report).value;
+    return dll.CallWaiting("HDllBoxProperties", {j1, j2, P(text.c_str()), 0, P(&size)}, report)
+        .value;
   }
   int32_t Fetch(char* buffer, int32_t capacity) {
     return dll.Call("HDllBoxProperties", {j1, j2, P(text.c_str()), P(buffer), P(&capacity)}, report)
@@ -231,10 +232,10 @@ void CheckOemInput(TestedDll& dll, Report& report) {
     ::SetEnvironmentVariableA("PLCHOOK_CONFORM_DIALOG_TEXT", stored.c_str());
     result = nullptr;
     return dll
-        .Call("HDllParameterManagerOEMInput",
-              {0, Untouchable(2), Untouchable(3), Untouchable(4), P(text1.c_str()),
-               P(text2.c_str()), P(&result)},
-              report)
+        .CallWaiting("HDllParameterManagerOEMInput",
+                     {0, Untouchable(2), Untouchable(3), Untouchable(4), P(text1.c_str()),
+                      P(text2.c_str()), P(&result)},
+                     report)
         .value;
   };
   report.Step("parameter manager input with the stand-in dialog accepting");

@@ -12,6 +12,7 @@ void CheckPragma(const ChildContext& context, Report& report);
 void CheckAddress(const ChildContext& context, Report& report);
 void CheckProjectFiles(const ChildContext& context, Report& report);
 void CheckEditing(const ChildContext& context, Report& report);
+void CheckMemory(const ChildContext& context, Report& report);
 
 // Name, what it proves, the check, whether it needs the stand-ins.
 const CheckInfo kChecks[] = {
@@ -26,6 +27,8 @@ const CheckInfo kChecks[] = {
      CheckFixedAnswers, false},
     {"junk", "junk in every unread position, extra arguments, nulls where the host passes them",
      CheckJunk, true},
+    {"memory", "each hook 220 times on its own: no steady growth of the heap or committed memory",
+     CheckMemory, true},
     {"pragma", "seeded and hard pragma texts before a no-access page, records fenced by canaries",
      CheckPragma, false},
     {"address", "the address offset writes its result and nothing else", CheckAddress, false},

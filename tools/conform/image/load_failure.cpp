@@ -39,12 +39,12 @@ bool IsFile(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// What Locate answers for an API set: the system resolves it, without a file of that name.
+}  // namespace
+
+// What LocateDll answers for an API set: the system resolves it, without a file of that name.
 constexpr const wchar_t* kApiSet = L"(API set)";
 
-// Where the loader finds `name`: a module already loaded, else the first folder that holds it.
-
-std::wstring Locate(const std::string& name, const std::vector<std::wstring>& folders) {
+std::wstring LocateDll(const std::string& name, const std::vector<std::wstring>& folders) {
   const std::string lower = Lower(name);
   if (lower.rfind("api-ms-", 0) == 0 || lower.rfind("ext-ms-", 0) == 0) return kApiSet;
   if (const HMODULE loaded = ::GetModuleHandleW(Utf8ToWide(name).c_str())) {
@@ -56,8 +56,6 @@ std::wstring Locate(const std::string& name, const std::vector<std::wstring>& fo
   }
   return L"";
 }
-
-}  // namespace
 
 std::vector<std::wstring> DependencyFolders(const std::wstring& first) {
   std::vector<std::wstring> folders;
@@ -90,7 +88,8 @@ std::vector<Dependency> Dependencies(const std::wstring& path,
     const PeFile file(toRead[next]);
     for (const ImportedDll& imported : file.imports()) {
       if (!seen.insert(Lower(imported.name)).second) continue;
-      Dependency dependency{imported.name, Locate(imported.name, folders), FileName(toRead[next])};
+      Dependency dependency{imported.name, LocateDll(imported.name, folders),
+                            FileName(toRead[next])};
       // What Windows ships brings what it needs; the others' imports are the DLL's to ship too.
       if (!dependency.found.empty() && dependency.found != kApiSet &&
           !ShippedWithWindows(imported.name)) {
@@ -135,7 +134,7 @@ std::string LoadFailure(const std::wstring& path, unsigned long error,
     const auto check = [&](const std::wstring& importerPath) -> std::string {
       const PeFile importer(importerPath);
       for (const ImportedDll& imported : importer.imports()) {
-        const std::wstring where = Locate(imported.name, folders);
+        const std::wstring where = LocateDll(imported.name, folders);
         if (where.empty() || where == kApiSet) continue;
         const PeFile exporter(where);
         std::set<std::string> names;

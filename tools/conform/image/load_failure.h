@@ -13,6 +13,10 @@ namespace plchook::conform {
 // conform), the system folder, the Windows folder, the current directory, PATH.
 std::vector<std::wstring> DependencyFolders(const std::wstring& first);
 
+// Where the loader finds the DLL `name`: a module this process has loaded, else the first of
+// `folders` that holds it; "(API set)" for an API set, empty when it is found nowhere.
+std::wstring LocateDll(const std::string& name, const std::vector<std::wstring>& folders);
+
 // A DLL the DLL at `path` needs, directly or through another it needs.
 struct Dependency {
   std::string name;      // as the import table spells it

@@ -1,5 +1,7 @@
 #include "shared/tested_dll.h"
 
+#include <cstdio>
+
 #include "image/load_failure.h"
 #include "shared/fault_watch.h"
 #include "shared/process_state.h"
@@ -39,10 +41,16 @@ CallResult TestedDll::Call(const HookEntry& hook, const Args& args, Report& repo
   }
   const ProcessState before = ProcessState::Now();
   CallResult result;
+  LARGE_INTEGER frequency, start, end;
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&start);
   {
     const CallingHook calling(hook.function);
     result = CheckedCall(fn, args.data(), args.size());
   }
+  ::QueryPerformanceCounter(&end);
+  const double seconds =
+      static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
   const std::string changed = ProcessState::Now().ChangedFrom(before);
   if (!changed.empty()) {
     result.fault += (result.fault.empty() ? "" : "; ") + changed;
@@ -57,7 +65,37 @@ CallResult TestedDll::Call(const HookEntry& hook, const Args& args, Report& repo
       report.Fail(std::string(hook.function) + " " + result.fault);
     }
   }
+  if (judgeTime_) {
+    SlowRun& run = slowRuns_[hook.function];
+    if (seconds < kSlowCallSeconds) {
+      run = SlowRun();
+    } else {
+      run.fastest = run.calls == 0 || seconds < run.fastest ? seconds : run.fastest;
+      if (++run.calls == kSlowCallsInARow) {
+        char took[32];
+        std::snprintf(took, sizeof took, "%.2f", run.fastest);
+        report.Fail(std::string(hook.function) + " is slow: " + took + " s per call or more, " +
+                    std::to_string(kSlowCallsInARow) + " calls in a row of " +
+                    std::to_string(static_cast<int>(kSlowCallSeconds * 1000)) +
+                    " ms or more; the host's window does not answer for as long at each call");
+        throw SlowCallEnd();
+      }
+    }
+  }
   return result;
+}
+
+CallResult TestedDll::CallWaiting(const char* function, std::initializer_list<uintptr_t> args,
+                                  Report& report) {
+  judgeTime_ = false;
+  try {
+    CallResult result = Call(function, args, report);
+    judgeTime_ = true;
+    return result;
+  } catch (...) {
+    judgeTime_ = true;
+    throw;
+  }
 }
 
 CallResult TestedDll::Call(const char* function, std::initializer_list<uintptr_t> args,

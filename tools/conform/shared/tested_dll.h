@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,15 @@
 #include "shared/hook_table.h"
 
 namespace plchook::conform {
+
+// A hook call slower than a host's window can bear: 100 ms, in each of 3 calls in a row of the
+// same hook, so that a busy machine's pause now and then is not taken for a slow hook.
+constexpr double kSlowCallSeconds = 0.1;
+constexpr int kSlowCallsInARow = 3;
+
+// Thrown by a call found slow, after it failed the report: the check ends there, rather than run
+// out at that pace. Not a std::exception, so that no check's own handler takes it.
+struct SlowCallEnd {};
 
 // A hook's 32-bit arguments, in the order of its parameters.
 using Args = std::vector<uintptr_t>;
@@ -42,8 +52,15 @@ class TestedDll {
   // of the process state (ProcessState) is a fault of the call too, and is put back. With
   // `reportConvention` set, a fault fails `report`, once per hook, by name; the other checks
   // leave that to the checks made for it. A hook not exported gives the fault "not exported".
+  // A call of kSlowCallsInARow in a row that each take kSlowCallSeconds or more (by the clock: a
+  // hook that sleeps freezes the host's window as well) fails `report` as slow, naming the hook
+  // and its time, and throws SlowCallEnd.
   CallResult Call(const char* function, std::initializer_list<uintptr_t> args, Report& report);
   CallResult Call(const HookEntry& hook, const Args& args, Report& report);
+  // A call that waits for the user by design (the editor, the dialog), as the host lets it: not
+  // judged slow.
+  CallResult CallWaiting(const char* function, std::initializer_list<uintptr_t> args,
+                         Report& report);
 
  private:
   // Never freed: held to the child's end, as the host holds it for its session, so that what an
@@ -53,6 +70,13 @@ class TestedDll {
   DWORD loadError_;
   bool reportConvention_;
   std::vector<std::string> reportedFaults_;
+  // Per hook: how many calls in a row were slow, and the fastest of them.
+  struct SlowRun {
+    int calls = 0;
+    double fastest = 0;
+  };
+  std::map<std::string, SlowRun> slowRuns_;
+  bool judgeTime_ = true;
 };
 
 // Fails the report when the DLL did not load, or skips the check when its DllMain refused (the

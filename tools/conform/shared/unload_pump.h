@@ -4,9 +4,11 @@
 
 namespace plchook::conform {
 
-// Pumps this thread's messages for a short fixed while, for a timer or a windows hook that the
-// unloaded DLL left behind, and its threads, to show themselves (through the fault watch).
-// Detection only: nothing seen is no failure. Reports progress as it goes.
+// Does for a short fixed while what the host's thread goes on doing after an unload, for a timer
+// or a windows hook that the unloaded DLL left behind, and its threads, to show themselves
+// (through the fault watch): pumps its messages, makes, shows and destroys a window, sends and
+// posts it messages, runs a modal loop. Detection only: nothing seen is no failure. Reports
+// progress as it goes.
 void PumpAfterUnload();
 
 }  // namespace plchook::conform

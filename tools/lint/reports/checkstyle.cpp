@@ -25,19 +25,21 @@ class CheckstyleWriter final : public ReportWriter {
       for (; next < part.findings.size() && part.findings[next].file == file; ++next) {
         const Finding& f = part.findings[next];
         if (f.suppressed) continue;
-        out += "    <error";
-        AppendXmlAttribute(out, "line", std::to_string(f.line));
-        AppendXmlAttribute(out, "column", std::to_string(f.unicodeColumn));
-        out += " severity=\"error\"";
-        AppendXmlAttribute(
-            out, "message",
+        out += "    <error line=\"";
+        out += std::to_string(f.line);
+        out += "\" column=\"";
+        out += std::to_string(f.unicodeColumn);
+        out += "\" severity=\"error\" message=\"";
+        out +=
             messages_.Get(f.rule, f.code, part.Message(f), [&](std::string_view m, int32_t code) {
               std::string text = EscapeControls(toUtf8_(m));
               AppendCode(text, code);
-              return text;
-            }));
-        AppendXmlAttribute(out, "source", Rules()[f.rule].id);
-        out += "/>\n";
+              return XmlEscaped(text);
+            });
+        // Rule ids are lower-case letters and dashes, which XML needs no escape for.
+        out += "\" source=\"";
+        out += Rules()[f.rule].id;
+        out += "\"/>\n";
         out_.Piece();
       }
     }

@@ -2,6 +2,7 @@
 // fingerprint, severity and the location (path and line).
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "json_emitter.h"
 #include "pragma/rules.h"
@@ -18,50 +19,74 @@ using Layout = JsonEmitter::Layout;
 // The lint's findings are errors; Code Quality's scale is info, minor, major, critical, blocker.
 constexpr std::string_view kSeverity = "major";
 
-// 32 hex digits: two FNV-1a hashes of different bases, each mixed so that near keys spread.
-std::string Hex128(std::string_view bytes) {
-  std::uint64_t halves[2] = {14695981039346656037ull, 0x6c62272e07bb0142ull};
-  std::string digits;
-  for (std::uint64_t& z : halves) {
-    for (const char c : bytes) z = (z ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+// Two 64-bit FNV-1a hashes of different bases over the same bytes, each mixed when finished so
+// that near keys spread: 128 bits, the same on every machine.
+class Hash128 {
+ public:
+  void Add(std::string_view bytes) {
+    for (const char c : bytes) Byte(static_cast<unsigned char>(c));
+  }
+  void Add(std::uint64_t value) {
+    for (int shift = 0; shift < 64; shift += 8) Byte(static_cast<unsigned char>(value >> shift));
+  }
+  std::pair<std::uint64_t, std::uint64_t> Finished() const { return {Mix(a_), Mix(b_)}; }
+
+ private:
+  void Byte(unsigned char c) {
+    a_ = (a_ ^ c) * 1099511628211ull;
+    b_ = (b_ ^ c) * 1099511628211ull;
+  }
+  static std::uint64_t Mix(std::uint64_t z) {
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    z ^= z >> 31;
-    for (int shift = 60; shift >= 0; shift -= 4) digits += "0123456789abcdef"[(z >> shift) & 0xF];
+    return z ^ (z >> 31);
   }
-  return digits;
-}
+  std::uint64_t a_ = 14695981039346656037ull, b_ = 0x6c62272e07bb0142ull;
+};
 
-// Each issue's fingerprint: from its path, its rule and what the finding says of its pragma
-// (the baseline's fingerprint, which the pragma's line does not change), or its message for the
-// lint's own findings, and which issue of those alike it is in the report. So it is the same in
-// every run of the same sources, and unique within a report.
+// Each issue's fingerprint, 32 hex digits: from its path, its rule and what the finding says of
+// its pragma (the baseline's fingerprint, which the pragma's line does not change), or its
+// message for the lint's own findings, and which issue of those alike it is in the report. So it
+// is the same in every run of the same sources, and unique within a report.
 class Fingerprints {
  public:
   std::string Next(std::string_view path, std::string_view rule, std::uint64_t pragma,
                    std::string_view message) {
-    std::string key(path);
-    key += '\0';
-    key += rule;
-    key += '\0';
+    // Issues alike are in one file, whose issues come together.
+    if (path != path_) {
+      path_.assign(path);
+      alike_.clear();
+    }
+    Hash128 key;
+    key.Add(path);
+    key.Add(std::string_view("\0", 1));
+    key.Add(rule);
+    key.Add(std::string_view("\0", 1));
     if (pragma != 0) {
-      key += Hex128(std::string_view(reinterpret_cast<const char*>(&pragma), sizeof pragma));
+      key.Add(pragma);
     } else {
-      key += message;
+      key.Add(message);
     }
-    key += '\0';
-    key += std::to_string(alike_[key]++);
-    std::string print = Hex128(key);
-    // Two keys of one hash would give one fingerprint twice: the second is made again.
-    for (std::size_t salt = 1; !given_.insert(print).second; ++salt) {
-      print = Hex128(key + '\0' + std::to_string(salt));
+    key.Add(std::uint64_t{alike_[key.Finished().first]++});
+    std::pair<std::uint64_t, std::uint64_t> print = key.Finished();
+    // Two keys of one hash would give one fingerprint twice: the second is made again. (Its
+    // first half alone is unique, which is cheaper to hold.)
+    for (std::uint64_t salt = 1; !given_.insert(print.first).second; ++salt) {
+      key.Add(salt);
+      print = key.Finished();
     }
-    return print;
+    std::string digits(32, '0');
+    for (std::size_t i = 0; i < 16; ++i) {
+      digits[i] = "0123456789abcdef"[(print.first >> (60 - 4 * i)) & 0xF];
+      digits[16 + i] = "0123456789abcdef"[(print.second >> (60 - 4 * i)) & 0xF];
+    }
+    return digits;
   }
 
  private:
-  std::unordered_map<std::string, std::size_t> alike_;
-  std::unordered_set<std::string> given_;
+  std::string path_;
+  std::unordered_map<std::uint64_t, std::uint64_t> alike_;  // of path_'s issues
+  std::unordered_set<std::uint64_t> given_;
 };
 
 class GitlabWriter final : public ReportWriter {

@@ -39,25 +39,39 @@ class JunitWriter final : public ReportWriter {
     std::size_t next = 0;
     for (std::size_t file = 0; file < all.names.size(); ++file) {
       const std::string name = DisplayName(all.names[file]);
+      const std::string escapedName = XmlEscaped(name);
       Suite(out, name, failures[file] == 0 ? 1 : failures[file], failures[file], 0);
       if (failures[file] == 0) Case(out, "lint", name, true);
       for (; next < all.findings.size() && all.findings[next].file == file; ++next) {
         const Finding& f = all.findings[next];
         if (f.suppressed) continue;
+        // Rule ids are lower-case letters and dashes, which XML needs no escape for.
         const std::string_view rule = Rules()[f.rule].id;
-        const std::string place = std::to_string(f.line) + ":" + std::to_string(f.column);
+        std::string place = std::to_string(f.line);
+        place += ':';
+        place += std::to_string(f.column);
         const std::string& message =
             messages_.Get(f.rule, f.code, all.Message(f), [&](std::string_view m, int32_t code) {
               std::string text = EscapeControls(toUtf8_(m));
               AppendCode(text, code);
-              return text;
+              return XmlEscaped(text);
             });
-        Case(out, std::string(rule) + " at " + place, name, false);
-        out += "      <failure";
-        AppendXmlAttribute(out, "type", rule);
-        AppendXmlAttribute(out, "message", message);
-        out += '>';
-        out += XmlEscaped(name + ":" + place + ": " + message);
+        out += "    <testcase name=\"";
+        out += rule;
+        out += " at ";
+        out += place;
+        out += "\" classname=\"";
+        out += escapedName;
+        out += "\">\n      <failure type=\"";
+        out += rule;
+        out += "\" message=\"";
+        out += message;
+        out += "\">";
+        out += escapedName;
+        out += ':';
+        out += place;
+        out += ": ";
+        out += message;
         out += "</failure>\n    </testcase>\n";
         out_.Piece();
       }

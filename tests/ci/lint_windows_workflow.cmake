@@ -1,0 +1,91 @@
+# The example GitHub Actions job that runs plchook-lint.exe on Windows, checked as GitHub reads it
+# and by running what it runs:
+#  - the workflow has the shape GitHub requires and runs on Windows, the version it fetches is
+#    this one and the ZIP it fetches by that name is plchook-lint.exe's;
+#  - the PowerShell step's download and unpacking give the folder the cmd step uses;
+#  - the cmd step runs as written under 64-bit Wine's cmd, with the job's environment, on a plc
+#    folder of the example sources: exit 1 (findings), and code scanning is given the SARIF 2.1.0
+#    file it writes.
+# Run as: cmake -DPYTHON=... -DWORKFLOW=... -DZIP=... -DNAME=... -DVERSION=... "-DEMULATOR=a|b"
+#              -DSOURCE=... -DWORK=... -P lint_windows_workflow.cmake
+cmake_minimum_required(VERSION 3.25)
+
+include(${CMAKE_CURRENT_LIST_DIR}/../support/needs.cmake)
+plchook_needs("${ZIP}" "build the win64 preset first")
+include(${CMAKE_CURRENT_LIST_DIR}/workflow.cmake)
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/plc" "${WORK}/temp")
+file(COPY_FILE "${SOURCE}/examples/parameters.st" "${WORK}/plc/parameters.st")
+
+read_yaml("${WORKFLOW}" workflow)
+check_workflow("${workflow}" runs steps)
+string(JSON runner GET "${workflow}" jobs lint runs-on)
+if(NOT runner MATCHES "^windows-")
+  message(FATAL_ERROR "${WORKFLOW}: the lint job runs on ${runner}, not Windows")
+endif()
+job_env("${workflow}" lint PLCHOOK_VERSION version)
+if(NOT version STREQUAL VERSION)
+  message(FATAL_ERROR "${WORKFLOW} fetches plchook-lint ${version}, this is ${VERSION}")
+endif()
+string(JSON scanning ERROR_VARIABLE err GET "${workflow}" permissions security-events)
+if(NOT scanning STREQUAL "write")
+  message(FATAL_ERROR "${WORKFLOW}: uploading to code scanning needs security-events: write")
+endif()
+
+set(fetched "")
+set(unpacked FALSE)
+set(sarif_outputs "")
+foreach(entry IN LISTS runs)
+  string(REGEX MATCH "^[^|]*\\|[^|]*\\|([^|]*)\\|" ignored "${entry}")
+  set(shell "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "^[^|]*\\|[^|]*\\|[^|]*\\|" "" script "${entry}")
+  string(REPLACE "\n" ";" lines "${script}")
+  set(i 0)
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "")
+      continue()
+    endif()
+    math(EXPR i "${i} + 1")
+    if(shell STREQUAL "pwsh")
+      fetch_release("${line}" "${version}" fetched unpacked)
+    elseif(shell STREQUAL "cmd"
+           AND line MATCHES "^plchook-lint-%PLCHOOK_VERSION%-win64\\\\plchook-lint\\.exe ")
+      if(NOT unpacked)
+        message(FATAL_ERROR "${WORKFLOW} runs plchook-lint.exe before it unpacks it")
+      endif()
+      file(WRITE "${WORK}/temp/${i}.bat"
+           "@echo off\r\nset \"PLCHOOK_VERSION=${version}\"\r\n${line}\r\n")
+      execute_process(COMMAND ${EMULATOR} cmd /c "temp\\${i}.bat" WORKING_DIRECTORY "${WORK}"
+                      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+      if(NOT rc EQUAL 1)
+        message(FATAL_ERROR "`${line}` exits ${rc}, expected 1 (findings):\n${out}${err}")
+      endif()
+      if(line MATCHES "--format sarif --output ([^ ]+)")
+        list(APPEND sarif_outputs "${CMAKE_MATCH_1}")
+      endif()
+      message(STATUS "`${line}` runs: exit ${rc}")
+    else()
+      message(FATAL_ERROR "${WORKFLOW} runs `${line}` (${shell}), which this test does not know")
+    endif()
+  endforeach()
+endforeach()
+
+set(uploaded "")
+foreach(step IN LISTS steps)
+  string(JSON uses ERROR_VARIABLE err GET "${step}" uses)
+  if(uses MATCHES "^github/codeql-action/upload-sarif@")
+    string(JSON uploaded GET "${step}" with sarif_file)
+  endif()
+endforeach()
+if(uploaded STREQUAL "" OR NOT uploaded IN_LIST sarif_outputs)
+  message(FATAL_ERROR "${WORKFLOW} uploads '${uploaded}', its lint step writes '${sarif_outputs}'")
+endif()
+file(READ "${WORK}/${uploaded}" sarif)
+string(JSON sarif_version ERROR_VARIABLE err GET "${sarif}" version)
+if(NOT sarif_version STREQUAL "2.1.0")
+  message(FATAL_ERROR "${uploaded} is not SARIF 2.1.0 (${sarif_version}${err})")
+endif()
+message(STATUS "code scanning gets ${uploaded}, SARIF ${sarif_version}, written by the lint step")
