@@ -97,7 +97,7 @@ std::string SetEncoding(std::string_view value, LintArguments& args) {
   } else if (value == "utf-8") {
     args.encoding = EncodingChoice::Utf8;
   } else {
-    return "--encoding is auto, ansi or utf-8, not '" + std::string(value) + "'";
+    return "--encoding is auto, ansi or utf-8, not '" + ShownValue(value) + "'";
   }
   return {};
 }
