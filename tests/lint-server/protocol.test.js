@@ -166,9 +166,16 @@ test('settings from the client and their change re-publish what changed', async 
   s.connection.sendNotification('workspace/didChangeConfiguration', {
     settings: { 'plchook-lint': { ignore: ['no-such-rule'] } },
   });
+  // Keys are the command line's options; those meaningless in an editor are passed over.
+  for (const settings of [{ 'nested-comments': 'yes' }, { colour: true }, { format: 'sarif', jobs: 3 }]) {
+    s.connection.sendNotification('workspace/didChangeConfiguration', { settings });
+  }
   await s.connection.sendRequest('textDocument/diagnostic', { textDocument: { uri: a } });
-  assert.equal(s.messages.length, 1);
-  assert.match(s.messages[0].message, /^plchook-lint: 'no-such-rule' is no rule id$/);
+  assert.deepEqual(s.messages.map((m) => m.message), [
+    "plchook-lint: --ignore: 'no-such-rule' is no rule id (--list-rules lists them)",
+    "plchook-lint: 'nested-comments' is true or false",
+    "plchook-lint: no setting 'colour'",
+  ]);
   assert.equal(await s.stop(), 0);
 });
 
