@@ -44,14 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   // What a run may take for granted.
-  const bool sound =
-      (parsed.listRules || !parsed.paths.empty()) &&
-      std::count(parsed.paths.begin(), parsed.paths.end(), "-") <= 1 &&
-      std::none_of(parsed.paths.begin(), parsed.paths.end(),
-                   [](const std::string& p) { return p.empty(); }) &&
-      parsed.ignored.size() == lint::Rules().size() && !parsed.extensions.empty() &&
-      parsed.jobs >= 1 && parsed.jobs <= 1024 &&
-      (parsed.codePageNumber == 1252 || parsed.codePageNumber == 932);
+  const bool sound = (parsed.listRules || !parsed.paths.empty()) &&
+                     std::count(parsed.paths.begin(), parsed.paths.end(), "-") <= 1 &&
+                     std::none_of(parsed.paths.begin(), parsed.paths.end(),
+                                  [](const std::string& p) { return p.empty(); }) &&
+                     parsed.ignored.size() == lint::Rules().size() && !parsed.extensions.empty() &&
+                     parsed.jobs >= 1 && parsed.jobs <= 1024 &&
+                     (parsed.codePageNumber == 1252 || parsed.codePageNumber == 932);
   if (!sound) std::abort();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -116,13 +117,15 @@ struct Server::State {
   json client = json::object();  // the client's settings as it sent them
   std::string documentation;
   std::set<std::string> dirty;
-  std::map<std::string, std::string> published;  // by URI: the diagnostics last pushed
+  std::map<std::string, std::size_t> published;  // by URI: a hash of the diagnostics last pushed
 
   explicit State(ServerHost given) : host(std::move(given)), documentation(host.documentation) {}
 
-  void Send(const json& message) {
-    const std::string body = message.dump(-1, ' ', false, json::error_handler_t::replace);
+  void SendBody(const std::string& body) {
     host.write("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  }
+  void Send(const json& message) {
+    SendBody(message.dump(-1, ' ', false, json::error_handler_t::replace));
   }
   void Reply(const json& id, json result) {
     Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
@@ -216,17 +219,25 @@ struct Server::State {
     return items;
   }
 
+  // The diagnostics written once, into the message as they are: a document's may be many.
   void Publish(const std::string& uri, const Document* d, bool always) {
     if (!push) return;
-    json items = d != nullptr ? Diagnostics(uri, *d) : json::array();
-    std::string shown = items.dump();
-    auto& last = published[uri];
-    if (!always && last == shown) return;
-    last = std::move(shown);
-    json params = {{"uri", uri}, {"diagnostics", std::move(items)}};
-    if (d != nullptr) params["version"] = d->version;
-    Notify("textDocument/publishDiagnostics", std::move(params));
-    if (d == nullptr) published.erase(uri);
+    const json items = d != nullptr ? Diagnostics(uri, *d) : json::array();
+    const std::string shown = items.dump(-1, ' ', false, json::error_handler_t::replace);
+    const std::size_t hash = std::hash<std::string>{}(shown);
+    const auto last = published.find(uri);
+    if (!always && last != published.end() && last->second == hash) return;
+    if (d != nullptr) {
+      published[uri] = hash;
+    } else {
+      published.erase(uri);
+    }
+    std::string body =
+        R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)" +
+        json(uri).dump(-1, ' ', false, json::error_handler_t::replace);
+    if (d != nullptr) body += R"(,"version":)" + std::to_string(d->version);
+    body.append(R"(,"diagnostics":)").append(shown).append("}}");
+    SendBody(body);
   }
 
   void PublishChanged() {
