@@ -6,6 +6,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "ascii_case.h"
 #include "baseline.h"
 #include "pragma/rules.h"
 #include "report_escapes.h"
@@ -117,26 +118,10 @@ constexpr std::string_view kSuppressionMark = "plchook-lint:";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Whether `text` begins with `lower` in any ASCII case: sources are written in capitals as often
-// as not, and so are their comments.
-bool StartsWithAnyCase(std::string_view text, std::string_view lower) {
-  return text.size() >= lower.size() &&
-         std::equal(lower.begin(), lower.end(), text.begin(),
-                    [](char l, char t) { return l == AsciiLower(t); });
-}
-
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-std::size_t Utf16Length(std::string_view utf8) {
-  std::size_t units = 0;
-  for (std::size_t i = 0; i < utf8.size();) units += DecodeUtf8(utf8, i) > 0xFFFF ? 2 : 1;
-  return units;
 }
 
 bool IsIgnored(const LintChoices& choices, std::size_t rule) {
@@ -529,7 +514,7 @@ class Checker final : public ScanVisitor {
     // ASCII is one unit a byte in every code page; only the rest is converted.
     const bool ascii = std::all_of(piece.begin(), piece.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    units_ += ascii ? piece.size() : Utf16Length(context_.toUtf8(piece));
+    units_ += ascii ? piece.size() : Utf16Units(context_.toUtf8(piece));
     countedTo_ = at.offset;
     return units_ + 1;
   }
