@@ -124,10 +124,6 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-bool IsIgnored(const LintChoices& choices, std::size_t rule) {
-  return rule < choices.ignored.size() && choices.ignored[rule];
-}
-
 // A finding of `rule` at a place, holding nothing else yet: each kind of finding adds what it
 // holds by name.
 Finding FindingAt(std::size_t line, std::size_t column, std::size_t unicodeColumn,
@@ -306,7 +302,7 @@ struct Collected {
 // A finding of the lint's own at the suppression, in `part`; false when its rule is ignored.
 bool AddOwnFinding(LintResult& part, const LintChoices& choices, const Suppression& s,
                    std::size_t rule, std::string_view message) {
-  if (IsIgnored(choices, rule)) return false;
+  if (choices.Ignores(rule)) return false;
   Finding& f = part.findings.emplace_back(FindingAt(s.at.line, s.at.column, s.unicodeColumn, rule));
   HoldTexts(f, part.texts, message, {});
   return true;
@@ -322,7 +318,7 @@ class Checker final : public ScanVisitor {
 
   void Finding(const LexicalFinding& lexical) override {
     const std::size_t rule = RuleIndexOf(lexical.kind);
-    if (IsIgnored(choices_, rule)) return;
+    if (choices_.Ignores(rule)) return;
     LintResult& part = c_.NextPart();
     lint::Finding& f = part.findings.emplace_back(
         FindingAt(lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at), rule));
@@ -391,7 +387,7 @@ class Checker final : public ScanVisitor {
       PragmaMessage& record = scratch_.records[i];
       const RecordText text = Read(record);
       const std::size_t rule = RuleIndexOfRecord(record.code, text.message);
-      if (!IsIgnored(choices_, rule)) {
+      if (!choices_.Ignores(rule)) {
         lint::Finding& f =
             part.findings.emplace_back(FindingAt(pragma.at.line, pragma.at.column, column, rule));
         f.code = record.code;
@@ -596,7 +592,7 @@ class StretchJoiner {
   void ApplySuppressions() {
     for (const Suppression& s : suppressions_) {
       for (const std::size_t rule : s.rules) {
-        if (IsIgnored(choices_, rule)) continue;
+        if (choices_.Ignores(rule)) continue;
         bool used = false;
         const auto mark = [&](Finding& f) {
           if (f.rule == rule && !f.suppressed) f.suppressed = used = true;
@@ -625,9 +621,7 @@ class StretchJoiner {
     for (std::size_t i = 0; i < added_.size(); ++i) {
       if (!added_[i]) continue;
       std::vector<Finding>& findings = parts_[first_ + i].findings;
-      std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
-        return a.line != b.line ? a.line < b.line : a.column < b.column;
-      });
+      std::stable_sort(findings.begin(), findings.end(), InSourceOrder);
     }
   }
 
