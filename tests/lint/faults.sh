@@ -110,12 +110,13 @@ for i in $(seq 1 12); do
 done 2> /dev/null
 rm -f ./*.tmp src/*.tmp
 
-# --- Standard error closed: the report file cannot take its place, and messages stay out of it.
-mkfifo src/pipe.st
-rc=0; "$lint" --output closed.txt src 2>&- || rc=$?
-"$lint" --output open.txt src 2> /dev/null
+# --- Standard error closed: the report file cannot take its place, and messages stay out of it
+# (a pipe named last is complained of once the report's first pieces are written).
+mkfifo big/zz.st
+rc=0; "$lint" --output closed.txt --jobs 1 big 2>&- || rc=$?
+"$lint" --output open.txt --jobs 1 big 2> /dev/null
 cmp -s closed.txt open.txt || fail "with standard error closed, the report holds other text"
-rm src/pipe.st
+rm big/zz.st
 
 # --- Never a silent skip: what a walk cannot enter, stat or list is named with why, exit 2.
 walk=$(mktemp -d)
