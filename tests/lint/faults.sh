@@ -144,6 +144,22 @@ EOF2
 chmod 755 "$walk/t/locked"
 rm -rf "$walk"
 
+# --- A link to a folder outside the folders given is named, not followed (a link to /proc would
+# lint the machine); one inside is followed; --follow-links follows all.
+mkdir -p links/tree/sub links/outside
+printf '{MIN=x}\n' > links/tree/sub/a.st
+printf '{MIN=x}\n' > links/outside/b.st
+ln -s ../outside links/tree/out
+ln -s sub links/tree/again
+ln -s /proc links/tree/proc
+rc=0; out=$(cd links && "$lint" tree 2>&1) || rc=$?
+if [ "$rc" != 1 ] || [ "$(printf '%s\n' "$out" | grep -c 'error:')" != 1 ] ||
+  ! printf '%s' "$out" | grep -q "2 link(s) to folders outside the folders given not followed (--follow-links follows them): tree/out, tree/proc"; then
+  fail "links outside the tree: exit $rc, $(printf '%s' "$out" | head -c 300)"
+fi
+rc=0; out=$(cd links && "$lint" --follow-links --exclude proc tree 2>&1) || rc=$?
+[ "$rc" = 1 ] && printf '%s' "$out" | grep -q "tree/out/b.st" || fail "--follow-links: exit $rc, ${out:0:300}"
+
 # --- One line each, whatever the values: no second line, none a workflow command, none huge.
 printf '{"version": 2, "findings": [{"file": "a", "rule": "value-syntax", "fingerprint": "0\\n::error title=injected::"}]}' > bad.json
 { printf '{"version": 2, "findings": [{"file": "a", "rule": "value-syntax", "fingerprint": "'
