@@ -25,6 +25,10 @@ async function activate(context) {
     {
       documentSelector,
       initializationOptions: serverSettings((name) => section().get(name), documentation),
+      // The workspace's configuration and baselines read again when they change.
+      synchronize: {
+        fileEvents: vscode.workspace.createFileSystemWatcher('**/{plchook-lint.toml,*.json}'),
+      },
     },
   );
   // The program is chosen once: another plchook-lint.path takes effect in a new window.

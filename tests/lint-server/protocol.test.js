@@ -304,3 +304,40 @@ test('the baseline the command line wrote keeps its findings out', async () => {
     fs.rmSync(folder, { recursive: true, force: true });
   }
 });
+
+test("the workspace's plchook-lint.toml, under the client's settings, read again when it changes", async () => {
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const path = require('node:path');
+  const { pathToFileURL } = require('node:url');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'plchook-toml-'));
+  try {
+    const toml = path.join(folder, 'plchook-lint.toml');
+    fs.writeFileSync(toml, 'ignore = ["init-value-outside-range"]\n');
+    const s = start();
+    await s.initialize({ rootUri: pathToFileURL(folder).href, initializationOptions: { select: [] } });
+    const uri = pathToFileURL(path.join(folder, 'a.st')).href;
+    s.open(uri, '{MIN=0 MAX=9 value=50}\n{MIN=x}\n');
+    assert.deepEqual((await s.diagnostics(uri)).diagnostics.map((d) => d.code), ['minextern-syntax']);
+    // The client's settings over the file's.
+    s.connection.sendNotification('workspace/didChangeConfiguration', { settings: { ignore: 'minextern-syntax' } });
+    assert.deepEqual((await s.diagnostics(uri)).diagnostics.map((d) => d.code), ['init-value-outside-range']);
+    s.connection.sendNotification('workspace/didChangeConfiguration', { settings: {} });
+    assert.deepEqual((await s.diagnostics(uri)).diagnostics.map((d) => d.code), ['minextern-syntax']);
+    // A file that cannot be used is told, on one line naming it and its line.
+    fs.writeFileSync(toml, 'ignore = 3\n');
+    s.connection.sendNotification('workspace/didChangeWatchedFiles', {
+      changes: [{ uri: pathToFileURL(toml).href, type: 2 }],
+    });
+    assert.deepEqual((await s.diagnostics(uri)).diagnostics.map((d) => d.code), [
+      'init-value-outside-range',
+      'minextern-syntax',
+    ]);
+    assert.equal(s.messages.length, 1);
+    assert.match(s.messages[0].message, /^plchook-lint: .*plchook-lint\.toml:1: /);
+    assert.doesNotMatch(s.messages[0].message, /\n/);
+    assert.equal(await s.stop(), 0);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});

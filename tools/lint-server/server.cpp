@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "baseline.h"
+#include "configuration.h"
 #include "document_lint.h"
 #include "document_store.h"
 #include "file_uri.h"
 #include "lint_options.h"
 #include "message_reader.h"
+#include "source_files.h"
 #include "text_positions.h"
 
 namespace plchook::lint_server {
@@ -147,6 +149,21 @@ struct Server::State {
     options.push_back(lint::CodePageOption());  // plchook-lint's own, as its command line
     options.push_back(lint::JobsOption());
     lint::LintArguments args;
+    // The workspace's file first, as the command line reads it there; its paths are absolute.
+    std::string configured;
+    if (host.files != nullptr && !root.empty()) {
+      const std::string file = ResolvedPath(root, std::string(lint::kConfigurationName));
+      if (!host.files->Identity(file).empty()) {
+        if (const std::string wrong =
+                lint::ReadConfiguration({"--config", file}, options, *host.files, args);
+            !wrong.empty()) {
+          ShowError(wrong);
+          args = lint::LintArguments();
+        }
+        if (!args.baseline.empty()) args.baseline = host.files->Absolute(args.baseline);
+        configured = args.baseline;
+      }
+    }
     if (const std::string wrong = ApplySettings(client, options, args); !wrong.empty()) {
       ShowError(wrong);
       return;
@@ -159,7 +176,9 @@ struct Server::State {
     if (args.nestingGiven) settings.nestedComments = args.nestedComments;
     settings.ignored = args.ignored;
     if (!args.baseline.empty()) {
-      const std::string path = ResolvedPath(root, args.baseline);
+      // The client's is relative to the workspace's folder.
+      const std::string path =
+          args.baseline == configured ? args.baseline : ResolvedPath(root, args.baseline);
       std::string bytes, why;
       if (!host.readFile(path, bytes, why)) {
         ShowError("cannot read the baseline " + path + ": " + why);
@@ -472,6 +491,12 @@ void Server::State::Handle(const json& message) {
         }
         client = std::move(next);
       }
+      Configure();
+      for (const auto& [uri, d] : documents.All()) {
+        if (dirty.count(uri) == 0) Publish(uri, &d, false);
+      }
+    } else if (name == "workspace/didChangeWatchedFiles") {
+      // plchook-lint.toml or the baseline changed: read again, what changed shown.
       Configure();
       for (const auto& [uri, d] : documents.All()) {
         if (dirty.count(uri) == 0) Publish(uri, &d, false);
