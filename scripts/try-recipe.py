@@ -147,6 +147,44 @@ def fixed_hook(edit):
                  "`HDllConfigureMemory`, `HDllRecipeProbe` | `src/hooks/fixed_answers.cpp` |")
 
 
+# A new conform check: the offset of byte 5 is 5, failed by a build of the test DLL that adds one.
+def conform_check(edit):
+    edit.create("tools/conform/checks/recipe_probe.cpp", """// recipeprobe: the offset of byte 5 is 5.
+#include <cstdint>
+#include <string>
+
+#include "check.h"
+#include "shared/tested_dll.h"
+
+namespace plchook::conform {
+
+void CheckRecipeProbe(const ChildContext& context, Report& report) {
+  TestedDll dll(context.dll);
+  if (Unavailable(dll, report)) return;
+  uint16_t components[2] = {5, 0};
+  int32_t offset = -1;
+  dll.Call("HDllGetIECAddressOffsetEx", {0, 0, 'B', 0, 0, P(components), 0, 0, 0, P(&offset)},
+           report);
+  if (offset != 5) report.Fail("byte offset " + std::to_string(offset) + ", not 5");
+}
+
+}  // namespace plchook::conform
+""")
+    edit.insert("tools/conform/checks/table.cpp", r"^void CheckEditing\(",
+                "void CheckRecipeProbe(const ChildContext& context, Report& report);")
+    edit.insert("tools/conform/checks/table.cpp", r"CheckEditing, true\},",
+                '    {"recipeprobe", "the offset of byte 5 is 5", CheckRecipeProbe, false},')
+    edit.replace("tests/conform/broken_hooks.c", "    case 'B':\n      *offset = c[0];\n",
+                 "    case 'B':\n      *offset = c[0];\n#ifdef CONFORM_FAULT_RECIPE_PROBE\n"
+                 "      *offset += 1;\n#endif\n")
+    edit.insert("tests/conform/CMakeLists.txt", r'^  NONE "" ""$',
+                '  RECIPE_PROBE recipeprobe "byte offset 6, not 5"')
+    edit.insert("docs/conform.md", r"^\| `editing` \| With the stand-in editor",
+                "| `recipeprobe` | The offset of byte 5 is 5. |")
+    edit.insert("docs/conform.md", r"^\| `HDllProjectOpen` leaves a log in `%TEMP%` \|",
+                "| `HDllGetIECAddressOffsetEx` adds one to a byte's offset | `recipeprobe` |")
+
+
 # A new output format: "count", one line with the number of findings.
 COUNT_WRITER = """// count: one line, the number of findings.
 #include "pragma/rules.h"
@@ -290,6 +328,15 @@ RECIPES = [
             ("win32", ["plchook", "plchook-host"], r"^(dll_boundary|host_exports|host_fixed)$",
              True),
             ("win32", ["all"], r"^(conform_|release_package$)", False),
+        ],
+    },
+    {
+        "name": "conform-check",
+        "title": "A conform check",
+        "change": conform_check,
+        "builds": [
+            ("win32", ["all"],
+             r"^conform_(plchook|list|broken_none|broken_recipe_probe|no_stand_ins.*)$", False),
         ],
     },
 ]

@@ -201,6 +201,8 @@ a thread a processor in 60 MiB|60000||1
 one thread in 60 MiB|60000|--jobs 1|1
 too little to run|4000|--jobs 64|2
 EOF2
+elif [ "${PLCHOOK_TESTS_NEED_ALL:-}" = 1 ]; then
+  fail "no build without sanitizers at '$unsanitized' for the address-space cases: build the lint preset"
 else
   echo "the address-space cases need a build without sanitizers (the lint preset): not run"
 fi

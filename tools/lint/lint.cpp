@@ -349,7 +349,6 @@ class Checker final : public ScanVisitor {
       const std::uint64_t hash =
           PragmaTextHash(source_.substr(lexical.at.offset, end - lexical.at.offset));
       const std::uint32_t occurrence = c_.occurrences[hash]++;
-      f.fingerprint = PragmaFingerprint(hash, occurrence);
       c_.counted.push_back({c_.parts.size() - 1, part.findings.size() - 1, hash, 0, occurrence, 0});
     }
   }
@@ -410,8 +409,6 @@ class Checker final : public ScanVisitor {
       if (!IsIgnored(choices_, rule)) {
         lint::Finding& f =
             part.findings.emplace_back(FindingAt(pragma.at.line, pragma.at.column, column, rule));
-        f.fingerprint = print.fingerprint;
-        f.version1Fingerprint = static_cast<std::uint32_t>(print.fingerprint1);
         f.code = record.code;
         Hold(f, part.texts, text, rule == kPragmaMessage);
       }
@@ -427,24 +424,22 @@ class Checker final : public ScanVisitor {
   }
 
  private:
-  // A pragma text's hash, which occurrence of that text in the scan it is, and both together;
-  // the same as version 1 made them, when asked.
+  // A pragma text's hash and which occurrence of that text in the scan it is; the same as
+  // version 1 made them, when asked. The findings' fingerprints are made of them once the
+  // occurrences in the stretches before are known (StretchJoiner).
   struct TextPrint {
     std::uint64_t hash = 0, hash1 = 0;
     std::uint32_t occurrence = 0, occurrence1 = 0;
-    std::uint64_t fingerprint = 0, fingerprint1 = 0;
   };
   TextPrint PrintOf(std::string_view text) {
     TextPrint print;
     if (choices_.fingerprints) {
       print.hash = PragmaTextHash(text);
       print.occurrence = c_.occurrences[print.hash]++;
-      print.fingerprint = PragmaFingerprint(print.hash, print.occurrence);
     }
     if (choices_.version1Fingerprints) {
       print.hash1 = PragmaTextHashVersion1(text);
       print.occurrence1 = c_.occurrences1[print.hash1]++;
-      print.fingerprint1 = PragmaFingerprint(print.hash1, print.occurrence1);
     }
     return print;
   }

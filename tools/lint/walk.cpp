@@ -4,6 +4,7 @@
 #include <iterator>
 #include <set>
 
+#include "exclude_patterns.h"
 #include "report_writers.h"
 
 namespace plchook::lint {
@@ -29,12 +30,13 @@ namespace {
 // One folder given, walked down.
 class FolderWalk {
  public:
-  FolderWalk(const std::vector<std::string>& extensions, SourceFiles& files,
-             std::vector<SourceEntry>& entries)
-      : extensions_(extensions), files_(files), entries_(entries) {}
+  FolderWalk(const std::vector<std::string>& extensions, const ExcludePatterns& excluded,
+             SourceFiles& files, std::vector<SourceEntry>& entries)
+      : extensions_(extensions), excluded_(excluded), files_(files), entries_(entries) {}
 
-  // Adds the sources of `folder` and of the folders in it.
-  void Walk(const std::string& folder) {
+  // Adds the sources of `folder` and of the folders in it; `relative` is its path from the folder
+  // given, which --exclude matches ("" for that one).
+  void Walk(const std::string& folder, const std::string& relative = {}) {
     FolderListing listing;
     std::string reason;
     const bool listed = files_.List(folder, listing, reason);
@@ -47,7 +49,15 @@ class FolderWalk {
       entries_.emplace_back(folder, "cannot list " + DisplayName(folder) + ": " + reason);
       return;
     }
-    const auto isSource = [&](const std::string& n) { return IsSourceName(n, extensions_); };
+    const auto inside = [&](const std::string& name) {
+      return relative.empty() ? name : relative + "/" + name;
+    };
+    const auto excluded = [&](const std::string& name, bool isFolder) {
+      return !excluded_.Empty() && excluded_.Excludes(inside(name), isFolder);
+    };
+    const auto isSource = [&](const std::string& n) {
+      return IsSourceName(n, extensions_) && !excluded(n, false);
+    };
     std::vector<std::string> names;
     std::copy_if(listing.files.begin(), listing.files.end(), std::back_inserter(names), isSource);
     for (const std::string& name : listing.others) {
@@ -66,14 +76,18 @@ class FolderWalk {
     }
     std::sort(listing.unknown.begin(), listing.unknown.end());
     for (const auto& [name, why] : listing.unknown) {
+      if (excluded(name, false) && excluded(name, true)) continue;
       const std::string path = JoinPath(folder, name);
       entries_.emplace_back(path, "cannot tell what " + DisplayName(path) + " is: " + why);
     }
-    for (const std::string& name : listing.folders) Walk(JoinPath(folder, name));
+    for (const std::string& name : listing.folders) {
+      if (!excluded(name, true)) Walk(JoinPath(folder, name), inside(name));
+    }
   }
 
  private:
   const std::vector<std::string>& extensions_;
+  const ExcludePatterns& excluded_;
   SourceFiles& files_;
   std::vector<SourceEntry>& entries_;
   std::set<std::string> walked_;  // folder identities
@@ -88,13 +102,14 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 
 std::vector<SourceEntry> ListSources(const LintArguments& args, SourceFiles& files) {
   std::vector<SourceEntry> entries;
+  const ExcludePatterns excluded(args.excludes);
   for (const std::string& path : args.paths) {
     if (path == "-" || !files.IsDirectory(path)) {
       entries.emplace_back(path);
       continue;
     }
     const std::size_t before = entries.size();
-    FolderWalk(args.extensions, files, entries).Walk(path);
+    FolderWalk(args.extensions, excluded, files, entries).Walk(path);
     if (entries.size() == before) {
       entries.emplace_back(
           path, "no IEC source files (" + args.extensionList + ") in " + DisplayName(path));
