@@ -140,7 +140,7 @@ TEST(Configuration, MistakesNameTheFileAndLine) {
   } cases[] = {
       {"an unknown key", "select = \"value-syntax\"\n\nextension = \"st\"\n",
        "plchook-lint.toml:3: 'extension' is no key of plchook-lint.toml (baseline, encoding, "
-       "exclude, extensions, ignore, nested-comments, select)"},
+       "exclude, extensions, follow-links, ignore, nested-comments, select)"},
       {"a value of another kind", "nested-comments = \"yes\"\n",
        "plchook-lint.toml:1: nested-comments is true or false"},
       {"an empty array", "select = []\n", "plchook-lint.toml:1: select is an array of strings"},
@@ -152,10 +152,10 @@ TEST(Configuration, MistakesNameTheFileAndLine) {
        "plchook-lint.toml:1: --ignore: 'no-such' is no rule id (--list-rules lists them)"},
       {"a key that would end the line", "\"a\\nb\" = 1\n",
        "plchook-lint.toml:1: 'a%0Ab' is no key of plchook-lint.toml (baseline, encoding, "
-       "exclude, extensions, ignore, nested-comments, select)"},
+       "exclude, extensions, follow-links, ignore, nested-comments, select)"},
       {"a table", "[lint]\nselect = \"value-syntax\"\n",
        "plchook-lint.toml:1: 'lint' is no key of plchook-lint.toml (baseline, encoding, "
-       "exclude, extensions, ignore, nested-comments, select)"},
+       "exclude, extensions, follow-links, ignore, nested-comments, select)"},
   };
   for (const auto& c : cases) {
     MemoryFiles files = Repository(c.text);

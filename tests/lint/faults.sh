@@ -110,12 +110,13 @@ for i in $(seq 1 12); do
 done 2> /dev/null
 rm -f ./*.tmp src/*.tmp
 
-# --- Standard error closed: the report file cannot take its place, and messages stay out of it.
-mkfifo src/pipe.st
-rc=0; "$lint" --output closed.txt src 2>&- || rc=$?
-"$lint" --output open.txt src 2> /dev/null
+# --- Standard error closed: the report file cannot take its place, and messages stay out of it
+# (a pipe named last is complained of once the report's first pieces are written).
+mkfifo big/zz.st
+rc=0; "$lint" --output closed.txt --jobs 1 big 2>&- || rc=$?
+"$lint" --output open.txt --jobs 1 big 2> /dev/null
 cmp -s closed.txt open.txt || fail "with standard error closed, the report holds other text"
-rm src/pipe.st
+rm big/zz.st
 
 # --- Never a silent skip: what a walk cannot enter, stat or list is named with why, exit 2.
 walk=$(mktemp -d)
@@ -142,6 +143,22 @@ a folder deeper than PATH_MAX|deep|File name too long
 EOF2
 chmod 755 "$walk/t/locked"
 rm -rf "$walk"
+
+# --- A link to a folder outside the folders given is named, not followed (a link to /proc would
+# lint the machine); one inside is followed; --follow-links follows all.
+mkdir -p links/tree/sub links/outside
+printf '{MIN=x}\n' > links/tree/sub/a.st
+printf '{MIN=x}\n' > links/outside/b.st
+ln -s ../outside links/tree/out
+ln -s sub links/tree/again
+ln -s /proc links/tree/proc
+rc=0; out=$(cd links && "$lint" tree 2>&1) || rc=$?
+if [ "$rc" != 1 ] || [ "$(printf '%s\n' "$out" | grep -c 'error:')" != 1 ] ||
+  ! printf '%s' "$out" | grep -q "2 link(s) to folders outside the folders given not followed (--follow-links follows them): tree/out, tree/proc"; then
+  fail "links outside the tree: exit $rc, $(printf '%s' "$out" | head -c 300)"
+fi
+rc=0; out=$(cd links && "$lint" --follow-links --exclude proc tree 2>&1) || rc=$?
+[ "$rc" = 1 ] && printf '%s' "$out" | grep -q "tree/out/b.st" || fail "--follow-links: exit $rc, ${out:0:300}"
 
 # --- One line each, whatever the values: no second line, none a workflow command, none huge.
 printf '{"version": 2, "findings": [{"file": "a", "rule": "value-syntax", "fingerprint": "0\\n::error title=injected::"}]}' > bad.json

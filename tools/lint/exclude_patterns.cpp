@@ -52,7 +52,7 @@ bool GlobMatches(std::string_view glob, std::string_view text) {
       if (c == '/' && glob.substr(g, 4) == "/**/") {
         if (t < text.size() && text[t] == '/') {
           // a/**/b: a/b, a/x/b, a/x/y/b ...
-          for (std::size_t at = t;; ) {
+          for (std::size_t at = t;;) {
             if (GlobMatches(glob.substr(g + 4), text.substr(at + 1))) return true;
             at = text.find('/', at + 1);
             if (at == std::string_view::npos) return false;

@@ -123,6 +123,8 @@ struct LintTotals {
   std::vector<std::pair<std::string, std::string>> fixed;  // file and rule id, sorted
   // Nothing was linted and no report may be written (the report would overwrite a source).
   bool refused = false;
+  // Links to folders a walk did not follow: they lead outside the folders given.
+  std::vector<std::string> notFollowed;
   // The baseline asked for could not be written (said to the run's complaint, not a file's).
   bool baselineUnwritten = false;
 

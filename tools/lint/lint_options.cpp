@@ -151,6 +151,10 @@ constexpr LintOption kLintOptions[] = {
        return std::string();
      },
      Configured::Each},
+    {"--follow-links", "", "",
+     "follow links to folders that lead outside the folders given too\n"
+     "(those inside are followed always, each real folder once)",
+     nullptr, SetFlag<&LintArguments::followLinks>, Configured::Flag},
     {"--select", "RULES", "",
      "report only the findings of these rules (ids, comma-separated);\n"
      "unclosed-comment and unclosed-pragma are always reported",

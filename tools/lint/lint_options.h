@@ -27,7 +27,8 @@ struct LintArguments {
   std::vector<std::string> extensions = DefaultExtensions();
   std::vector<std::string> paths;     // files, folders and "-" for standard input
   std::vector<std::string> excludes;  // --exclude: patterns of what a walk leaves out
-  unsigned jobs = 1;                  // files linted at once
+  bool followLinks = false;  // --follow-links: also links to folders outside the folders given
+  unsigned jobs = 1;         // files linted at once
   // By index into Rules(), as --select and --ignore name them (empty when not given); `ignored`
   // is what they make together (FinishLintArguments).
   std::vector<bool> select, ignore;

@@ -80,6 +80,8 @@ class PosixFiles final : public lint::SourceFiles {
           }
           type = DT_REG;  // a link that leads nowhere: reading says so, if it is a source
         } else {
+          if (S_ISDIR(s.st_mode) && entry->d_type == DT_LNK)
+            listing.linkedFolders.emplace_back(name);
           type = S_ISDIR(s.st_mode) ? DT_DIR : S_ISREG(s.st_mode) ? DT_REG : DT_FIFO;
         }
       }
