@@ -249,51 +249,6 @@ def output_format(edit):
     edit.substitute("docs/integrator.md", r"(lint \[--format [\w|]+)\]", r"\1|count]")
 
 
-# A new conform check: HDllCheckIECAddressEx2 answers 0; the test DLL's fault adds 1 to every
-# fixed answer (a hook no other fault changes).
-PROBE_CHECK = """// answer: HDllCheckIECAddressEx2 answers 0, as the host expects of it.
-#include <string>
-
-#include "shared/tested_dll.h"
-
-namespace plchook::conform {
-
-void CheckRecipeProbe(const ChildContext& context, Report& report) {
-  TestedDll dll(context.dll);
-  if (Unavailable(dll, report)) return;
-  if (dll.Find("HDllCheckIECAddressEx2") == nullptr) {
-    report.Skip("HDllCheckIECAddressEx2 not exported (see the exports check)");
-    return;
-  }
-  const CallResult call = dll.Call("HDllCheckIECAddressEx2", {}, report);
-  if (call.fault.empty() && call.value != 0) {
-    report.Fail("HDllCheckIECAddressEx2 answers " + std::to_string(call.value) + ", not 0");
-  }
-}
-
-}  // namespace plchook::conform
-"""
-
-
-def conform_check(edit):
-    # Not "probe": the child's own command of that name comes before the table's names.
-    edit.create("tools/conform/checks/answer.cpp", PROBE_CHECK)
-    table = "tools/conform/checks/table.cpp"
-    edit.insert(table, r"^// Name, what it proves",
-                "void CheckRecipeProbe(const ChildContext& context, Report& report);\n", after=False)
-    edit.substitute(table, r"(const CheckInfo kChecks\[\] = \{.*?\n)(\};)",
-                    r'\1    {"answer", "HDllCheckIECAddressEx2 answers 0", CheckRecipeProbe, false},\n\2')
-    edit.replace("tests/conform/broken_hooks.c", "#else\n#define FIXED_ANSWER(answer) (answer)",
-                 "#elif defined(CONFORM_FAULT_RECIPE_PROBE)\n#define FIXED_ANSWER(answer) ((answer) + 1)"
-                 "\n#else\n#define FIXED_ANSWER(answer) (answer)")
-    edit.insert("tests/conform/CMakeLists.txt", r'^  NONE "" ""$',
-                '  RECIPE_PROBE answer "HDllCheckIECAddressEx2 answers 1, not 0"')
-    edit.insert("docs/conform.md", r"^\| `address` \|",
-                "| `answer` | `HDllCheckIECAddressEx2` answers 0. |")
-    edit.insert("docs/conform.md", r"^\| `HDllProjectOpen` is `__stdcall` \|",
-                "| every fixed answer one more | `answer` (answers 1, not 0) |")
-
-
 RECIPES = [
     {
         "name": "lint-rule",
@@ -313,12 +268,6 @@ RECIPES = [
             ("native", ["lint_test", "plchook-lint"], r"^lint_test$", True),
             ("win32", ["plchook", "plchook-host"], r"^host_lint_", False),
         ],
-    },
-    {
-        "name": "conform-check",
-        "title": "A conform check",
-        "change": conform_check,
-        "builds": [("win32", ["all"], r"^conform_", False)],
     },
     {
         "name": "fixed-hook",
