@@ -79,6 +79,11 @@ struct Finding {
   std::uint32_t version1Fingerprint = 0;
 };
 
+// Whether `a` comes before `b` in their file: by line, then by column.
+inline bool InSourceOrder(const Finding& a, const Finding& b) {
+  return a.line != b.line ? a.line < b.line : a.column < b.column;
+}
+
 // A file that could not be read, or not to its end.
 struct FileError {
   std::string file;    // as the user named it
@@ -165,6 +170,8 @@ struct LintChoices {
     std::unordered_map<std::uint64_t, std::uint32_t> byHash, byHash1;
   };
   Occurrences* fileOccurrences = nullptr;
+
+  bool Ignores(std::size_t rule) const { return rule < ignored.size() && ignored[rule]; }
 };
 
 // What LintSource reuses from one source to the next; one for each thread.

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "report_writers.h"
+#include "report_escapes.h"
 
 namespace plchook::lint {
 namespace {
@@ -20,10 +20,6 @@ std::string UnheldMessage(const UnheldCharacter& u, std::string_view located, un
                   static_cast<unsigned>(u.character), codePage);
   }
   return text;
-}
-
-bool Before(const Finding& a, const Finding& b) {
-  return a.line != b.line ? a.line < b.line : a.column < b.column;
 }
 
 }  // namespace
@@ -98,7 +94,7 @@ DocumentOutcome LintDocument(const std::string& file, SourceReader reader, std::
     part.names.push_back(file);
   }
   const std::size_t rule = UnheldCharacterRule();
-  if (rule < choices.ignored.size() && choices.ignored[rule]) return DocumentOutcome::Checked;
+  if (choices.Ignores(rule)) return DocumentOutcome::Checked;
   std::vector<bool> added(parts.size() - first, false);
   for (const UnheldCharacter& u : document.unheld) {
     const TextPlace at = place(u.at);
@@ -116,7 +112,8 @@ DocumentOutcome LintDocument(const std::string& file, SourceReader reader, std::
   }
   for (std::size_t i = 0; i < added.size(); ++i) {
     if (added[i]) {
-      std::stable_sort(parts[first + i].findings.begin(), parts[first + i].findings.end(), Before);
+      std::stable_sort(parts[first + i].findings.begin(), parts[first + i].findings.end(),
+                       InSourceOrder);
     }
   }
   return DocumentOutcome::Checked;
