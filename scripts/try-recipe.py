@@ -368,6 +368,8 @@ def main():
     if unknown:
         sys.exit(f"try-recipe: no recipe {', '.join(unknown)} (known: {', '.join(known)})")
     chosen = [known[n] for n in args.recipes] if args.recipes else RECIPES
+    if args.ci:
+        chosen = [r for r in chosen if any(b[3] for b in r["builds"])]
     werror = os.environ.get("PLCHOOK_WERROR", "OFF")
     failed = 0
     for recipe in chosen:
