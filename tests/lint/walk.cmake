@@ -1,9 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
-# Runs the lint PROGRAM (joined by "|") with --follow-links on a tree in WORK that holds a named
-# pipe among its sources, a linked folder whose file has the only finding, and a link back to the tree's root:
-# the pipe is named as not checked and never opened, the linked file is checked once, and the run
-# ends (a hang fails at the time limit). EXE, when set, is the program the build of another preset
-# makes.
+# Runs the lint PROGRAM (joined by "|") on a tree in WORK that holds a named pipe among its
+# sources, a link to a folder outside the tree whose file has the only finding, and a link back to
+# the tree's root: the pipe is named as not checked and never opened, the run ends (a hang fails at
+# the time limit), the link leading outside is named and not followed, and with --follow-links its
+# file is checked once. EXE, when set, is the program the build of another preset makes.
 if(EXE)
   include(${CMAKE_CURRENT_LIST_DIR}/../support/needs.cmake)
   plchook_needs("${EXE}" "build the win64 preset first")
@@ -19,10 +19,14 @@ execute_process(COMMAND mkfifo "${WORK}/tree/pipe.st" RESULT_VARIABLE made)
 if(NOT made EQUAL 0)
   message(FATAL_ERROR "mkfifo failed")
 endif()
-execute_process(COMMAND ${PROGRAM} --follow-links tree WORKING_DIRECTORY "${WORK}" TIMEOUT 120
-                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-set(expected "tree/sub/linked/linked.st:1:1: error: MinExtern >= MaxExtern [code 5]\n1 finding(s) in 2 pragma(s) of 2 file(s); 1 file(s) could not be checked\n")
-if(NOT status STREQUAL "2" OR NOT output STREQUAL expected
-   OR NOT errors MATCHES "^[^\n]*: cannot read tree/pipe.st: not a regular file[^\n]*\n$")
-  message(FATAL_ERROR "exit status ${status}, expected 2\n${output}${errors}")
-endif()
+# The walk with OPTIONS (a list) gives EXPECTED on standard output, exit status 2 and the pipe named.
+function(walk options expected)
+  execute_process(COMMAND ${PROGRAM} ${options} tree WORKING_DIRECTORY "${WORK}" TIMEOUT 120
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT status STREQUAL "2" OR NOT output STREQUAL expected
+     OR NOT errors MATCHES "^[^\n]*: cannot read tree/pipe.st: not a regular file[^\n]*\n$")
+    message(FATAL_ERROR "with '${options}': exit status ${status}, expected 2\n${output}${errors}")
+  endif()
+endfunction()
+walk("" "0 finding(s) in 1 pragma(s) of 1 file(s); 1 file(s) could not be checked; 1 link(s) to folders outside the folders given not followed (--follow-links follows them): tree/sub/linked\n")
+walk(--follow-links "tree/sub/linked/linked.st:1:1: error: MinExtern >= MaxExtern [code 5]\n1 finding(s) in 2 pragma(s) of 2 file(s); 1 file(s) could not be checked\n")

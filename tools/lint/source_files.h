@@ -112,6 +112,10 @@ class SourceFiles {
   // the names a baseline gives files; called from the run's own thread only. As it is, relative
   // names only meet while the baseline and every path lie below the current folder.
   virtual std::string Absolute(const std::string& path) { return path; }
+  // Where the folder `path` really is, links and junctions resolved, from the root of its file
+  // system and in a form in which two names of one folder are equal: what tells whether a link
+  // leads inside the folders given. Empty: where Absolute places a file in it.
+  virtual std::string RealFolder(const std::string& /*path*/) { return {}; }
 };
 
 }  // namespace plchook::lint

@@ -28,8 +28,11 @@ bool IsSourceName(const std::string& name, const std::vector<std::string>& exten
 
 namespace {
 
-// Where a folder really is, links resolved as the platform's Absolute resolves a file's folder.
+// Where a folder really is: as the platform resolves it, else as its Absolute resolves a file's
+// folder.
 std::string PlaceOf(SourceFiles& files, const std::string& folder) {
+  const std::string real = files.RealFolder(folder);
+  if (!real.empty()) return BaselinePlace(real);
   return FolderOfPlace(BaselinePlace(files.Absolute(JoinPath(folder, "x"))));
 }
 

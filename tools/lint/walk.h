@@ -31,7 +31,8 @@ struct SourceEntry {
 // no regular file (never opened) and a folder without sources are entries with their error. No
 // file is read.
 // A link to a folder is followed when it leads inside one of the folders given (by where
-// SourceFiles::Absolute places it), or with `args.followLinks`; the others go to `notFollowed`.
+// SourceFiles::RealFolder or Absolute places it), or with `args.followLinks`; the others go to
+// `notFollowed`.
 std::vector<SourceEntry> ListSources(const LintArguments& args, SourceFiles& files,
                                      std::vector<std::string>* notFollowed = nullptr);
 

@@ -113,9 +113,14 @@ bool WindowsFiles::List(const std::string& folder, lint::FolderListing& listing,
   do {
     const std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
-    // A linked folder and a junction are folders too, walked by the same rule as a link on Linux.
-    ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? listing.folders : listing.files)
-        .push_back(WideToUtf8(name));
+    // A linked folder and a junction are folders too, walked by the same rule as a link on Linux;
+    // any folder that is a reparse point is asked where it leads (one that is no link leads to
+    // itself).
+    const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    (isFolder ? listing.folders : listing.files).push_back(WideToUtf8(name));
+    if (isFolder && (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      listing.linkedFolders.push_back(listing.folders.back());
+    }
   } while (::FindNextFileW(search.get(), &found));
   const DWORD error = ::GetLastError();
   if (error != ERROR_NO_MORE_FILES) {
@@ -214,6 +219,34 @@ bool WindowsFiles::Read(const std::string& path, lint::SourceText& content, std:
 std::string WindowsFiles::Absolute(const std::string& path) {
   const std::wstring full = FullPath(Utf8ToWide(path));
   return full.empty() ? path : WideToUtf8(full);
+}
+
+std::string WindowsFiles::RealFolder(const std::string& path) {
+  const plchook::FileHandle handle(
+      ::CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return {};
+  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  const DWORD room = ::GetFinalPathNameByHandleW(handle.get(), nullptr, 0, flags);
+  if (room == 0) return {};
+  std::wstring real(room, L'\0');
+  const DWORD length = ::GetFinalPathNameByHandleW(handle.get(), real.data(), room, flags);
+  if (length == 0 || length >= room) return {};
+  real.resize(length);
+  if (real.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    real = L"\\\\" + real.substr(8);
+  } else if (real.rfind(L"\\\\?\\", 0) == 0) {
+    real.erase(0, 4);
+  }
+  // Names differing in letter case are one name to Windows: compared upper-cased.
+  const int size = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, real.c_str(),
+                                   static_cast<int>(real.size()), nullptr, 0, nullptr, nullptr, 0);
+  if (size <= 0) return WideToUtf8(real);
+  std::wstring upper(static_cast<std::size_t>(size), L'\0');
+  ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, real.c_str(),
+                  static_cast<int>(real.size()), upper.data(), size, nullptr, nullptr, 0);
+  return WideToUtf8(upper);
 }
 
 bool WindowsFiles::Write(const std::string& path, std::string_view bytes, std::string& reason) {

@@ -17,7 +17,8 @@ namespace plchook::windows_files {
 std::wstring WidePath(const std::string& path);
 
 // Sources and baselines: listed with FindFirstFileW (a linked folder or a junction counts as a
-// folder, and the run walks each real one once, by Identity), read whole, or mapped from 1 MiB,
+// folder, followed by the rule of links on Linux, and the run walks each real one once, by
+// Identity), read whole, or mapped from 1 MiB,
 // and written through a ReplacingFile. Read and Identity may be called on several threads.
 class WindowsFiles final : public lint::SourceFiles {
  public:
@@ -30,6 +31,9 @@ class WindowsFiles final : public lint::SourceFiles {
   bool CanWrite(const std::string& path, std::string& reason) override;
   // GetFullPathNameW's: from the drive or share, "\" only, "." and ".." resolved.
   std::string Absolute(const std::string& path) override;
+  // GetFinalPathNameByHandleW's, upper-cased: links and junctions resolved, one form however the
+  // folder is named.
+  std::string RealFolder(const std::string& path) override;
 };
 
 // A file made whole or not at all: its bytes go to a new file beside it, which Commit flushes and
