@@ -17,8 +17,9 @@ using plchook_host::ErrorText;
 using plchook_host::Utf8ToWide;
 using plchook_host::WideToUtf8;
 
-// Larger files are mapped, as on Linux: no copy. A file mapped here cannot be cut short meanwhile
-// (the system refuses to shorten a mapped file), so its bytes are the file's to the end.
+// Larger files on a local fixed drive are mapped, as on Linux: no copy. A file mapped there
+// cannot be cut short meanwhile (the system refuses to shorten a mapped file), so its bytes are
+// the file's to the end.
 constexpr ULONGLONG kMapFrom = 1 << 20;
 // ReadFile and WriteFile take at most this many bytes a call.
 constexpr DWORD kLargestCall = 1u << 30;
@@ -75,12 +76,36 @@ std::wstring FullPath(const std::wstring& path) {
   return full;
 }
 
+// The path the system reaches the file of `handle` by, links resolved: "\\?\C:\..." or
+// "\\?\UNC\server\share\..."; empty when it does not tell.
+std::wstring FinalPath(HANDLE handle) {
+  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  const DWORD room = ::GetFinalPathNameByHandleW(handle, nullptr, 0, flags);
+  if (room == 0) return {};
+  std::wstring path(room, L'\0');
+  const DWORD length = ::GetFinalPathNameByHandleW(handle, path.data(), room, flags);
+  if (length == 0 || length >= room) return {};
+  path.resize(length);
+  return path;
+}
+
 bool Unmap(const char* data, std::size_t) {
   ::UnmapViewOfFile(data);
   return true;
 }
 
 }  // namespace
+
+bool MapsFileOn(HANDLE file) {
+  if (::GetFileType(file) != FILE_TYPE_DISK) return false;
+  const std::wstring path = FinalPath(file);
+  if (path.empty()) return false;
+  std::wstring volume(path.size() + 1, L'\0');
+  if (!::GetVolumePathNameW(path.c_str(), volume.data(), static_cast<DWORD>(volume.size()))) {
+    return false;
+  }
+  return ::GetDriveTypeW(volume.c_str()) == DRIVE_FIXED;
+}
 
 std::wstring WidePath(const std::string& path) {
   std::wstring wide = Utf8ToWide(path);
@@ -176,7 +201,7 @@ bool WindowsFiles::Read(const std::string& path, lint::SourceText& content, std:
     return false;
   }
   const ULONGLONG size = static_cast<ULONGLONG>(measured.QuadPart);
-  if (size >= kMapFrom && size <= SIZE_MAX) {
+  if (size >= kMapFrom && size <= SIZE_MAX && MapsFileOn(file.get())) {
     const plchook::KernelHandle mapping(
         ::CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
     plchook::MappedView view(mapping ? ::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0)
@@ -226,14 +251,8 @@ std::string WindowsFiles::RealFolder(const std::string& path) {
       ::CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!handle) return {};
-  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-  const DWORD room = ::GetFinalPathNameByHandleW(handle.get(), nullptr, 0, flags);
-  if (room == 0) return {};
-  std::wstring real(room, L'\0');
-  const DWORD length = ::GetFinalPathNameByHandleW(handle.get(), real.data(), room, flags);
-  if (length == 0 || length >= room) return {};
-  real.resize(length);
+  std::wstring real = handle ? FinalPath(handle.get()) : std::wstring();
+  if (real.empty()) return {};
   if (real.rfind(L"\\\\?\\UNC\\", 0) == 0) {
     real = L"\\\\" + real.substr(8);
   } else if (real.rfind(L"\\\\?\\", 0) == 0) {

@@ -16,9 +16,15 @@ namespace plchook::windows_files {
 // The UTF-16 path the wide calls take for `path`.
 std::wstring WidePath(const std::string& path);
 
+// Whether a source of 1 MiB or more open as `file` (a HANDLE) is mapped: only on a local fixed
+// drive. Elsewhere a page that cannot be read in (a lost network, a pulled medium, a file another
+// machine cuts short) would be an in-page error that ends the process, where a read fails and says
+// why; such a file is read whole.
+bool MapsFileOn(void* file);
+
 // Sources and baselines: listed with FindFirstFileW (a linked folder or a junction counts as a
 // folder, followed by the rule of links on Linux, and the run walks each real one once, by
-// Identity), read whole, or mapped from 1 MiB,
+// Identity), read whole, or mapped from 1 MiB (see MapsFileOn),
 // and written through a ReplacingFile. Read and Identity may be called on several threads.
 class WindowsFiles final : public lint::SourceFiles {
  public:
