@@ -53,7 +53,9 @@ class Editor:
         self.edited = []
 
     def _path(self, rel):
-        if f"`{rel}`" not in self.section:
+        # A new file may be named by the section's pattern for it: `folder/NAME.cpp`.
+        pattern = re.sub(r"[^/]+(\.\w+)$", r"NAME\1", rel)
+        if f"`{rel}`" not in self.section and f"`{pattern}`" not in self.section:
             raise RecipeError(f"the recipe '{self.title}' edits {rel}, which its section of {DOCS} "
                               "does not name")
         if rel not in self.edited:
@@ -78,6 +80,21 @@ class Editor:
         at = hits[0] + (1 if after else 0)
         lines[at:at] = text.rstrip("\n").split("\n")
         self.write(rel, "\n".join(lines))
+
+    def create(self, rel, text):
+        path = self._path(rel)
+        if os.path.exists(path):
+            raise RecipeError(f"{rel} exists already")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def substitute(self, rel, pattern, replacement):
+        """The one match of the regex `pattern` (across lines) replaced."""
+        text = self.read(rel)
+        found = len(re.findall(pattern, text, re.S))
+        if found != 1:
+            raise RecipeError(f"{rel}: {found} matches of {pattern!r}, the step wants one")
+        self.write(rel, re.sub(pattern, replacement, text, flags=re.S))
 
     def replace(self, rel, old, new):
         text = self.read(rel)
@@ -130,6 +147,108 @@ def fixed_hook(edit):
                  "`HDllConfigureMemory`, `HDllRecipeProbe` | `src/hooks/fixed_answers.cpp` |")
 
 
+# A new conform check: the offset of byte 5 is 5, failed by a build of the test DLL that adds one.
+def conform_check(edit):
+    edit.create("tools/conform/checks/recipe_probe.cpp", """// recipeprobe: the offset of byte 5 is 5.
+#include <cstdint>
+#include <string>
+
+#include "check.h"
+#include "shared/tested_dll.h"
+
+namespace plchook::conform {
+
+void CheckRecipeProbe(const ChildContext& context, Report& report) {
+  TestedDll dll(context.dll);
+  if (Unavailable(dll, report)) return;
+  uint16_t components[2] = {5, 0};
+  int32_t offset = -1;
+  dll.Call("HDllGetIECAddressOffsetEx", {0, 0, 'B', 0, 0, P(components), 0, 0, 0, P(&offset)},
+           report);
+  if (offset != 5) report.Fail("byte offset " + std::to_string(offset) + ", not 5");
+}
+
+}  // namespace plchook::conform
+""")
+    edit.insert("tools/conform/checks/table.cpp", r"^void CheckEditing\(",
+                "void CheckRecipeProbe(const ChildContext& context, Report& report);")
+    edit.insert("tools/conform/checks/table.cpp", r"CheckEditing, true\},",
+                '    {"recipeprobe", "the offset of byte 5 is 5", CheckRecipeProbe, false},')
+    edit.replace("tests/conform/broken_hooks.c", "    case 'B':\n      *offset = c[0];\n",
+                 "    case 'B':\n      *offset = c[0];\n#ifdef CONFORM_FAULT_RECIPE_PROBE\n"
+                 "      *offset += 1;\n#endif\n")
+    edit.insert("tests/conform/CMakeLists.txt", r'^  NONE "" ""$',
+                '  RECIPE_PROBE recipeprobe "byte offset 6, not 5"')
+    edit.insert("docs/conform.md", r"^\| `editing` \| With the stand-in editor",
+                "| `recipeprobe` | The offset of byte 5 is 5. |")
+    edit.insert("docs/conform.md", r"^\| `HDllProjectOpen` leaves a log in `%TEMP%` \|",
+                "| `HDllGetIECAddressOffsetEx` adds one to a byte's offset | `recipeprobe` |")
+
+
+# A new output format: "count", one line with the number of findings.
+COUNT_WRITER = """// count: one line, the number of findings.
+#include "pragma/rules.h"
+#include "report_writers.h"
+
+namespace plchook::lint {
+namespace {
+
+class CountWriter final : public ReportWriter {
+ public:
+  explicit CountWriter(ReportOut& out) : out_(out) {}
+  void Add(const LintResult& part) override {
+    for (const Finding& f : part.findings) count_ += f.suppressed ? 0 : 1;
+  }
+  void Finish(const LintTotals&) override {
+    out_.Buffer() += "count: " + std::to_string(count_) + "\\n";
+  }
+
+ private:
+  ReportOut& out_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ReportWriter> NewCountWriter(ReportOut& out, const ToUtf8&, const ToolInfo&) {
+  return std::make_unique<CountWriter>(out);
+}
+
+std::string CountRuleList(const ToolInfo&) {
+  std::string out;
+  for (const Rule& rule : Rules()) out += std::string(rule.id) + "\\n";
+  return out;
+}
+
+}  // namespace plchook::lint
+"""
+
+
+def output_format(edit):
+    edit.create("tools/lint/reports/count.cpp", COUNT_WRITER)
+    edit.insert("tools/lint/report_formats.cpp", r"^namespace \{$",
+                "std::unique_ptr<ReportWriter> NewCountWriter(ReportOut&, const ToUtf8&, "
+                "const ToolInfo&);\nstd::string CountRuleList(const ToolInfo&);\n", after=False)
+    edit.replace("tools/lint/report_formats.cpp", "};\n\nconstexpr bool Unique(",
+                 '    {"count", "findings counted", NewCountWriter, CountRuleList, false, false,\n'
+                 "     ColumnUnit::kNone},\n};\n\nconstexpr bool Unique(")
+    test = "tests/lint/lint_test.cpp"
+    edit.insert(test, r'^\s*\{"text", "a\.st:1:1: error: "\},$', '      {"count", "count: "},')
+    for default in ("true", "false"):
+        edit.substitute(test, r'(lint::FormatNames\(' + default + r'\),\s*"[^"]*) or (\w+)"',
+                        r'\1, \2 or count"')
+    edit.substitute(test, r'none in (\w+)"\);', r'none in \1 and count");')
+    edit.replace(test, '; checkstyle: Checkstyle XML");', '; checkstyle: Checkstyle XML; count: findings counted");')
+    edit.substitute("tests/host/CMakeLists.txt", r"(--format is [^\"]*?) or (\w+), not 'xml'",
+                    r"\1, \2 or count, not 'xml'")
+    edit.replace("docs/lint.md", "\n\nIn the XML reports,",
+                 "\n- `count`: one line, `count: N`, the number of findings.\n\nIn the XML reports,")
+    edit.replace("docs/lint.md", "`--format`: `text` a line each",
+                 "`--format`: `count` its ids, `text` a line each")
+    edit.substitute("docs/lint.md", r"(formats as `plchook-host lint` \([^;]*?\w)(;)", r"\1, count\2")
+    edit.substitute("docs/integrator.md", r"(lint \[--format [\w|]+)\]", r"\1|count]")
+
+
 RECIPES = [
     {
         "name": "lint-rule",
@@ -142,6 +261,15 @@ RECIPES = [
         ],
     },
     {
+        "name": "format",
+        "title": "An output format",
+        "change": output_format,
+        "builds": [
+            ("native", ["lint_test", "plchook-lint"], r"^lint_test$", True),
+            ("win32", ["plchook", "plchook-host"], r"^host_lint_", False),
+        ],
+    },
+    {
         "name": "fixed-hook",
         "title": "A hook with a fixed answer",
         "change": fixed_hook,
@@ -149,6 +277,15 @@ RECIPES = [
             ("win32", ["plchook", "plchook-host"], r"^(dll_boundary|host_exports|host_fixed)$",
              True),
             ("win32", ["all"], r"^(conform_|release_package$)", False),
+        ],
+    },
+    {
+        "name": "conform-check",
+        "title": "A conform check",
+        "change": conform_check,
+        "builds": [
+            ("win32", ["all"],
+             r"^conform_(plchook|list|broken_none|broken_recipe_probe|no_stand_ins.*)$", False),
         ],
     },
 ]
@@ -231,6 +368,8 @@ def main():
     if unknown:
         sys.exit(f"try-recipe: no recipe {', '.join(unknown)} (known: {', '.join(known)})")
     chosen = [known[n] for n in args.recipes] if args.recipes else RECIPES
+    if args.ci:
+        chosen = [r for r in chosen if any(b[3] for b in r["builds"])]
     werror = os.environ.get("PLCHOOK_WERROR", "OFF")
     failed = 0
     for recipe in chosen:

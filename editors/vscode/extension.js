@@ -25,12 +25,23 @@ async function activate(context) {
     {
       documentSelector,
       initializationOptions: serverSettings((name) => section().get(name), documentation),
-      // Each change of the section is sent to the server, which lints the open documents again.
-      synchronize: { configurationSection: 'plchook-lint' },
+      // The workspace's configuration and baselines read again when they change.
+      synchronize: {
+        fileEvents: vscode.workspace.createFileSystemWatcher('**/{plchook-lint.toml,*.json}'),
+      },
     },
   );
   // The program is chosen once: another plchook-lint.path takes effect in a new window.
   await client.start();
+  // Each change of the section is sent to the server, which lints the open documents again.
+  context.subscriptions.push(
+    vscode.workspace.onDidChangeConfiguration((event) => {
+      if (!event.affectsConfiguration('plchook-lint')) return;
+      client.sendNotification('workspace/didChangeConfiguration', {
+        settings: serverSettings((name) => section().get(name), documentation),
+      });
+    }),
+  );
 }
 
 async function deactivate() {

@@ -14,16 +14,17 @@ function serverCommand({ configured, extensionPath, platform, exists }) {
   return { command: platform === 'win32' ? 'plchook-lint.exe' : 'plchook-lint', args: ['server'] };
 }
 
-// The settings the server reads, from the extension's section (`get(name)` as
-// WorkspaceConfiguration.get), with where its rules are documented.
+// The settings the server reads, named as plchook-lint's options, from the extension's section
+// (`get(name)` as WorkspaceConfiguration.get), with where its rules are documented. What is left at
+// its default is not sent, so that an export's header still says whether its comments nest.
 function serverSettings(get, documentation) {
   const list = (value) => (Array.isArray(value) ? value.filter((v) => typeof v === 'string') : []);
-  const settings = {
-    codepage: get('codepage') === 932 ? 932 : 1252,
-    nestedComments: get('nestedComments') === true,
-    select: list(get('select')),
-    ignore: list(get('ignore')),
-  };
+  const settings = { codepage: get('codepage') === 932 ? 932 : 1252 };
+  if (get('nestedComments') === true) settings['nested-comments'] = true;
+  for (const name of ['select', 'ignore']) {
+    const ids = list(get(name));
+    if (ids.length) settings[name] = ids;
+  }
   const baseline = get('baseline');
   if (typeof baseline === 'string' && baseline.trim()) settings.baseline = baseline.trim();
   if (documentation) settings.documentation = documentation;

@@ -99,3 +99,93 @@ function(fetch_release line version fetched_var unpacked_var)
     message(FATAL_ERROR "${WORKFLOW} runs `${line}` in PowerShell, unknown to this test")
   endif()
 endfunction()
+
+# The lines of the run scripts `runs` (as check_workflow gives them), stripped, blank ones left
+# out: each in `lines_var`, and beside it in `shells_var` its step's shell (default: none named).
+# Walk them with foreach(shell line IN ZIP_LISTS ...).
+function(run_lines runs shells_var lines_var)
+  set(shells "")
+  set(lines "")
+  foreach(entry IN LISTS runs)
+    string(REGEX MATCH "^[^|]*\\|[^|]*\\|([^|]*)\\|" ignored "${entry}")
+    set(shell "${CMAKE_MATCH_1}")
+    string(REGEX REPLACE "^[^|]*\\|[^|]*\\|[^|]*\\|" "" script "${entry}")
+    string(REPLACE "\n" ";" script_lines "${script}")
+    foreach(line IN LISTS script_lines)
+      string(STRIP "${line}" line)
+      if(NOT line STREQUAL "")
+        list(APPEND shells "${shell}")
+        list(APPEND lines "${line}")
+      endif()
+    endforeach()
+  endforeach()
+  set(${shells_var} "${shells}" PARENT_SCOPE)
+  set(${lines_var} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# Fails unless job `job` of the workflow `json` fetches this version, VERSION (its env's
+# PLCHOOK_VERSION); `what` names what it fetches.
+function(expect_job_version json job what)
+  job_env("${json}" ${job} PLCHOOK_VERSION version)
+  if(NOT version STREQUAL VERSION)
+    message(FATAL_ERROR "${WORKFLOW} fetches ${what} ${version}, this is ${VERSION}")
+  endif()
+endfunction()
+
+# Fails unless the workflow `json` may upload to code scanning and one of its `steps` uploads a
+# file of `written` (what its lint step writes, relative to WORK), which must be SARIF 2.1.0.
+function(expect_uploaded_sarif json steps written)
+  string(JSON scanning ERROR_VARIABLE err GET "${json}" permissions security-events)
+  if(NOT scanning STREQUAL "write")
+    message(FATAL_ERROR "${WORKFLOW}: uploading to code scanning needs security-events: write")
+  endif()
+  set(uploaded "")
+  foreach(step IN LISTS steps)
+    string(JSON uses ERROR_VARIABLE err GET "${step}" uses)
+    if(uses MATCHES "^github/codeql-action/upload-sarif@")
+      string(JSON uploaded GET "${step}" with sarif_file)
+    endif()
+  endforeach()
+  if(uploaded STREQUAL "" OR NOT uploaded IN_LIST written)
+    message(FATAL_ERROR "${WORKFLOW} uploads '${uploaded}', its lint step writes '${written}'")
+  endif()
+  file(READ "${WORK}/${uploaded}" sarif)
+  string(JSON sarif_version ERROR_VARIABLE err GET "${sarif}" version)
+  if(NOT sarif_version STREQUAL "2.1.0")
+    message(FATAL_ERROR "${uploaded} is not SARIF 2.1.0 (${sarif_version}${err})")
+  endif()
+  message(STATUS "code scanning gets ${uploaded}, SARIF ${sarif_version}, written by the lint step")
+endfunction()
+
+# Fails unless the lint preset's package target makes `package` (in BUILD), which a job fetches.
+function(expect_built_package package)
+  if(NOT EXISTS "${BUILD}/${package}")
+    message(FATAL_ERROR "${WORKFLOW} fetches ${package}, which the lint preset's package target "
+                        "does not make")
+  endif()
+endfunction()
+
+# Runs a job's `plchook-lint ARGS` line as written, with LINT in WORK: on the example sources it
+# must exit 1 (findings).
+function(run_lint_line line)
+  string(REGEX REPLACE "^plchook-lint" "" args "${line}")
+  separate_arguments(args UNIX_COMMAND "${args}")
+  execute_process(COMMAND "${LINT}" ${args} WORKING_DIRECTORY "${WORK}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 1)
+    message(FATAL_ERROR "`${line}` exits ${rc} on the example sources, expected 1:\n${err}")
+  endif()
+  message(STATUS "`${line}` runs: exit ${rc}")
+endfunction()
+
+# Runs a cmd line of a Windows job as written, under the Wine of EMULATOR, in WORK: from the
+# batch file temp/`name`.bat, after `setup` (batch lines, each ended by CRLF). Its exit in
+# `rc_var`, its standard output and error in `out_var` and `err_var`.
+function(run_cmd_line line name setup rc_var out_var err_var)
+  file(WRITE "${WORK}/temp/${name}.bat" "@echo off\r\n${setup}${line}\r\n")
+  execute_process(COMMAND ${EMULATOR} cmd /c "temp\\${name}.bat" WORKING_DIRECTORY "${WORK}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(${rc_var} "${rc}" PARENT_SCOPE)
+  set(${out_var} "${out}" PARENT_SCOPE)
+  set(${err_var} "${err}" PARENT_SCOPE)
+endfunction()

@@ -80,7 +80,11 @@ function start() {
     diagnostics(uri) {
       const queued = pushed.get(uri);
       if (queued && queued.length) return Promise.resolve(queued.shift());
-      return new Promise((resolve) => waiting.set(uri, [...(waiting.get(uri) || []), resolve]));
+      // A server that never answers fails the test rather than hanging it.
+      return new Promise((resolve, reject) => {
+        const timer = setTimeout(() => reject(new Error(`no diagnostics for ${uri}`)), 60000);
+        waiting.set(uri, [...(waiting.get(uri) || []), (d) => (clearTimeout(timer), resolve(d))]);
+      });
     },
     async initialize(params = {}) {
       return connection.sendRequest('initialize', {

@@ -166,9 +166,16 @@ test('settings from the client and their change re-publish what changed', async 
   s.connection.sendNotification('workspace/didChangeConfiguration', {
     settings: { 'plchook-lint': { ignore: ['no-such-rule'] } },
   });
+  // Keys are the command line's options; those meaningless in an editor are passed over.
+  for (const settings of [{ 'nested-comments': 'yes' }, { colour: true }, { format: 'sarif', jobs: 3 }]) {
+    s.connection.sendNotification('workspace/didChangeConfiguration', { settings });
+  }
   await s.connection.sendRequest('textDocument/diagnostic', { textDocument: { uri: a } });
-  assert.equal(s.messages.length, 1);
-  assert.match(s.messages[0].message, /^plchook-lint: 'no-such-rule' is no rule id$/);
+  assert.deepEqual(s.messages.map((m) => m.message), [
+    "plchook-lint: --ignore: 'no-such-rule' is no rule id (--list-rules lists them)",
+    "plchook-lint: 'nested-comments' is true or false",
+    "plchook-lint: no setting 'colour'",
+  ]);
   assert.equal(await s.stop(), 0);
 });
 
@@ -292,6 +299,43 @@ test('the baseline the command line wrote keeps its findings out', async () => {
     const { diagnostics } = await s.diagnostics(uri);
     assert.deepEqual(diagnostics.map((d) => [d.range.start.line, d.code]), [[1, 'external-range-empty']]);
     assert.deepEqual(s.messages, []);
+    assert.equal(await s.stop(), 0);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test("the workspace's plchook-lint.toml, under the client's settings, read again when it changes", async () => {
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const path = require('node:path');
+  const { pathToFileURL } = require('node:url');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'plchook-toml-'));
+  try {
+    const toml = path.join(folder, 'plchook-lint.toml');
+    fs.writeFileSync(toml, 'ignore = ["init-value-outside-range"]\n');
+    const s = start();
+    await s.initialize({ rootUri: pathToFileURL(folder).href, initializationOptions: { select: [] } });
+    const uri = pathToFileURL(path.join(folder, 'a.st')).href;
+    s.open(uri, '{MIN=0 MAX=9 value=50}\n{MIN=x}\n');
+    assert.deepEqual((await s.diagnostics(uri)).diagnostics.map((d) => d.code), ['minextern-syntax']);
+    // The client's settings over the file's.
+    s.connection.sendNotification('workspace/didChangeConfiguration', { settings: { ignore: 'minextern-syntax' } });
+    assert.deepEqual((await s.diagnostics(uri)).diagnostics.map((d) => d.code), ['init-value-outside-range']);
+    s.connection.sendNotification('workspace/didChangeConfiguration', { settings: {} });
+    assert.deepEqual((await s.diagnostics(uri)).diagnostics.map((d) => d.code), ['minextern-syntax']);
+    // A file that cannot be used is told, on one line naming it and its line.
+    fs.writeFileSync(toml, 'ignore = 3\n');
+    s.connection.sendNotification('workspace/didChangeWatchedFiles', {
+      changes: [{ uri: pathToFileURL(toml).href, type: 2 }],
+    });
+    assert.deepEqual((await s.diagnostics(uri)).diagnostics.map((d) => d.code), [
+      'init-value-outside-range',
+      'minextern-syntax',
+    ]);
+    assert.equal(s.messages.length, 1);
+    assert.match(s.messages[0].message, /^plchook-lint: .*plchook-lint\.toml:1: /);
+    assert.doesNotMatch(s.messages[0].message, /\n/);
     assert.equal(await s.stop(), 0);
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });

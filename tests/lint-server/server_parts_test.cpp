@@ -267,23 +267,19 @@ TEST(DocumentLint, RangesMessagesAndWhatTheEditorDecodedWrongly) {
   EXPECT_EQ(decoded[0].begin, 2u);
 }
 
-TEST(DocumentLint, SettingsSelectIgnoreAndRefuse) {
+TEST(DocumentLint, RulesIgnoredAndACodePageRefused) {
   server::DocumentLinter linter;
   server::LintSettings settings;
-  settings.ignore = {"init-value-outside-range"};
+  settings.ignored.assign(lint::Rules().size(), false);
+  settings.ignored[lint::RuleIndexOfId("init-value-outside-range")] = true;
   ASSERT_EQ(linter.Configure(settings), "");
   EXPECT_EQ(EditorFindings(linter, "{MIN=5 MAX=1 value=9}"),
             std::vector<std::string>{"1:external-range-empty"});
-  settings.ignore = {"no-such-rule"};
+  settings.codePage = 437;
   EXPECT_NE(linter.Configure(settings), "");
   EXPECT_EQ(EditorFindings(linter, "{MIN=5 MAX=1 value=9}"),
             std::vector<std::string>{"1:external-range-empty"})
       << "settings that cannot be used leave those before";
-  settings.ignore = {"unclosed-pragma"};
-  EXPECT_NE(linter.Configure(settings), "");
-  settings.ignore = {};
-  settings.codePage = 437;
-  EXPECT_NE(linter.Configure(settings), "");
 }
 
 TEST(DocumentLint, SuppressionFixesLeaveTheirFindingOut) {

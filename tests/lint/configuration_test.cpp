@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -140,7 +143,7 @@ TEST(Configuration, MistakesNameTheFileAndLine) {
   } cases[] = {
       {"an unknown key", "select = \"value-syntax\"\n\nextension = \"st\"\n",
        "plchook-lint.toml:3: 'extension' is no key of plchook-lint.toml (baseline, encoding, "
-       "extensions, ignore, nested-comments, select)"},
+       "exclude, extensions, follow-links, ignore, nested-comments, select)"},
       {"a value of another kind", "nested-comments = \"yes\"\n",
        "plchook-lint.toml:1: nested-comments is true or false"},
       {"an empty array", "select = []\n", "plchook-lint.toml:1: select is an array of strings"},
@@ -150,9 +153,12 @@ TEST(Configuration, MistakesNameTheFileAndLine) {
        "plchook-lint.toml:2: --encoding is auto, ansi or utf-8, not 'latin-1'"},
       {"a rule that is none", "ignore = [\"value-syntax\", \"no-such\"]\n",
        "plchook-lint.toml:1: --ignore: 'no-such' is no rule id (--list-rules lists them)"},
+      {"a key that would end the line", "\"a\\nb\" = 1\n",
+       "plchook-lint.toml:1: 'a%0Ab' is no key of plchook-lint.toml (baseline, encoding, "
+       "exclude, extensions, follow-links, ignore, nested-comments, select)"},
       {"a table", "[lint]\nselect = \"value-syntax\"\n",
        "plchook-lint.toml:1: 'lint' is no key of plchook-lint.toml (baseline, encoding, "
-       "extensions, ignore, nested-comments, select)"},
+       "exclude, extensions, follow-links, ignore, nested-comments, select)"},
   };
   for (const auto& c : cases) {
     MemoryFiles files = Repository(c.text);
@@ -195,5 +201,35 @@ TEST(Configuration, KeysOfAnotherProgram) {
   EXPECT_EQ(ReadBoth(files, "repo", {"x.st"}, withCodePage).wrong,
             "plchook-lint.toml:1: --codepage is 1252 or 932, not '850'");
 }
+
+#ifdef PLCHOOK_DOCS
+// docs/lint.md's table of keys has a row for each configured option, and for no other: an option
+// made a key shows up there, or this fails.
+TEST(Configuration, DocsListTheKeysOfTheOptions) {
+  std::ifstream file(std::string(PLCHOOK_DOCS) + "/lint.md", std::ios::binary);
+  ASSERT_TRUE(file);
+  const std::string lint(std::istreambuf_iterator<char>(file), {});
+  const std::size_t table = lint.find("\n| Key | Value | Option |");
+  ASSERT_NE(table, std::string::npos);
+  const std::size_t end = lint.find("\n\n", table);
+  std::set<std::string> documented;
+  for (std::size_t row = lint.find("\n| `", table); row < end; row = lint.find("\n| `", row + 1)) {
+    // The first cell: one key or several, each in backquotes.
+    const std::string cell = lint.substr(row + 2, lint.find(" |", row + 2) - row - 2);
+    for (std::size_t at = cell.find('`'); at != std::string::npos;
+         at = cell.find('`', cell.find('`', at + 1) + 1)) {
+      documented.insert(cell.substr(at + 1, cell.find('`', at + 1) - at - 1));
+    }
+  }
+  std::set<std::string> configured;
+  std::vector<lint::LintOption> options = lint::LintOptions();
+  options.push_back(lint::CodePageOption());
+  options.push_back(lint::JobsOption());
+  for (const lint::LintOption& option : options) {
+    if (option.configured != lint::Configured::No) configured.emplace(option.name.substr(2));
+  }
+  EXPECT_EQ(documented, configured);
+}
+#endif
 
 }  // namespace

@@ -2,10 +2,13 @@
 # plchook-lint under the faults CI machines produce: outputs that would replace an input, full
 # disks, kills, closed descriptors, values that try to begin a line, empty values. Each case is
 # one line of a table; each says what it shows when it fails.
-#   faults.sh PROGRAM WORK
+#   faults.sh PROGRAM WORK [UNSANITIZED]
+# UNSANITIZED, a build without sanitizers (the lint preset's), takes the cases of a limit of
+# address space, which a sanitizer's own reservations would not pass.
 set -u
 lint=$1
 work=$2
+unsanitized=${3:-}
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
@@ -107,12 +110,55 @@ for i in $(seq 1 12); do
 done 2> /dev/null
 rm -f ./*.tmp src/*.tmp
 
-# --- Standard error closed: the report file cannot take its place, and messages stay out of it.
-mkfifo src/pipe.st
-rc=0; "$lint" --output closed.txt src 2>&- || rc=$?
-"$lint" --output open.txt src 2> /dev/null
+# --- Standard error closed: the report file cannot take its place, and messages stay out of it
+# (a pipe named last is complained of once the report's first pieces are written).
+mkfifo big/zz.st
+rc=0; "$lint" --output closed.txt --jobs 1 big 2>&- || rc=$?
+"$lint" --output open.txt --jobs 1 big 2> /dev/null
 cmp -s closed.txt open.txt || fail "with standard error closed, the report holds other text"
-rm src/pipe.st
+rm big/zz.st
+
+# --- Never a silent skip: what a walk cannot enter, stat or list is named with why, exit 2.
+walk=$(mktemp -d)
+chmod 755 "$walk"
+mkdir -p "$walk/t/locked/sub"
+printf '{MIN=x}\n' > "$walk/t/locked/sub/b.st"
+ln -s sub "$walk/t/locked/linked"
+chmod 444 "$walk/t/locked"  # listed, not entered
+# A folder deeper than PATH_MAX: made a step at a time, from inside.
+(cd "$walk" && mkdir deep && cd deep && for i in $(seq 1 45); do mkdir "$(printf 'd%.0s' $(seq 1 99))" && cd d*; done &&
+  printf '{MIN=x}\n' > x.st)
+as_user=()
+[ "$(id -u)" = 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+while IFS='|' read -r what path expected; do
+  [ -z "$what" ] && continue
+  rc=0; (cd "$walk" && "${as_user[@]}" "$lint" "$path") > out.txt 2> err.txt || rc=$?
+  if [ "$rc" != 2 ] || ! grep -q -- "$expected" err.txt || grep -q "no IEC source files" err.txt; then
+    fail "$what: exit $rc, $(head -c 300 err.txt)"
+  fi
+done <<'EOF2'
+a link in a folder that cannot be entered|t|cannot tell what t/locked/linked is: Permission denied
+a folder that cannot be entered|t|cannot list t/locked/sub: Permission denied
+a folder deeper than PATH_MAX|deep|File name too long
+EOF2
+chmod 755 "$walk/t/locked"
+rm -rf "$walk"
+
+# --- A link to a folder outside the folders given is named, not followed (a link to /proc would
+# lint the machine); one inside is followed; --follow-links follows all.
+mkdir -p links/tree/sub links/outside
+printf '{MIN=x}\n' > links/tree/sub/a.st
+printf '{MIN=x}\n' > links/outside/b.st
+ln -s ../outside links/tree/out
+ln -s sub links/tree/again
+ln -s /proc links/tree/proc
+rc=0; out=$(cd links && "$lint" tree 2>&1) || rc=$?
+if [ "$rc" != 1 ] || [ "$(printf '%s\n' "$out" | grep -c 'error:')" != 1 ] ||
+  ! printf '%s' "$out" | grep -q "2 link(s) to folders outside the folders given not followed (--follow-links follows them): tree/out, tree/proc"; then
+  fail "links outside the tree: exit $rc, $(printf '%s' "$out" | head -c 300)"
+fi
+rc=0; out=$(cd links && "$lint" --follow-links --exclude proc tree 2>&1) || rc=$?
+[ "$rc" = 1 ] && printf '%s' "$out" | grep -q "tree/out/b.st" || fail "--follow-links: exit $rc, ${out:0:300}"
 
 # --- One line each, whatever the values: no second line, none a workflow command, none huge.
 printf '{"version": 2, "findings": [{"file": "a", "rule": "value-syntax", "fingerprint": "0\\n::error title=injected::"}]}' > bad.json
@@ -148,5 +194,34 @@ the version|--version|the version
 the rule list|--list-rules|the rule list
 the report|src|the report
 EOF
+
+# --- A device named as a source is read to its first NUL, not until memory runs out.
+rc=0; timeout 120 "$lint" /dev/zero > /dev/null 2> err.txt || rc=$?
+grep -q "cannot check /dev/zero: a NUL byte on line 1" err.txt || fail "/dev/zero: exit $rc, $(head -c 300 err.txt)"
+
+# --- Out of memory is one line and exit 2; threads bounded, so many processors need about what
+# one does. Limits of address space (KiB) on a tree of 2,000 files.
+if [ -x "$unsanitized" ]; then
+  mkdir -p many
+  for i in $(seq 1 2000); do printf 'VAR x : INT; {MIN=%d MAX=1} END_VAR\n' "$i" > "many/f$i.st"; done
+  while IFS='|' read -r what limit args expected; do
+    [ -z "$what" ] && continue
+    rc=0; (ulimit -v "$limit"; eval "exec \"\$unsanitized\" $args many") > /dev/null 2> err.txt || rc=$?
+    err=$(cat err.txt)
+    if [ "$rc" != "$expected" ] || ! one_line; then fail "$what: exit $rc, $(head -c 300 err.txt)"; fi
+    if [ "$expected" = 2 ] && ! grep -q "^plchook-lint: out of memory" err.txt; then
+      fail "$what: $(head -c 300 err.txt)"
+    fi
+  done <<'EOF2'
+a thread a processor in 100 MiB|100000||1
+a thread a processor in 60 MiB|60000||1
+one thread in 60 MiB|60000|--jobs 1|1
+too little to run|4000|--jobs 64|2
+EOF2
+elif [ "${PLCHOOK_TESTS_NEED_ALL:-}" = 1 ]; then
+  fail "no build without sanitizers at '$unsanitized' for the address-space cases: build the lint preset"
+else
+  echo "the address-space cases need a build without sanitizers (the lint preset): not run"
+fi
 
 exit $failed

@@ -223,7 +223,8 @@ TEST(LintOptions, HelpAndSynopsisFromTheTable) {
   EXPECT_EQ(synopsis.substr(synopsis.size() - 7), "PATH...");
 }
 
-// A message stays one line of bounded length, cut where no character or escape is split.
+// A message stays one line of bounded length, cut in the middle where no character or escape is
+// split.
 TEST(MessageLine, OneLineAndBounded) {
   const struct {
     const char* what;
@@ -234,12 +235,14 @@ TEST(MessageLine, OneLineAndBounded) {
       {"as it is", "cannot read a.st: no such file", 1000, "cannot read a.st: no such file"},
       {"control characters escaped", "a\nb\r\t\x7f\x1b", 1000, "a%0Ab%0D%09%7F%1B"},
       {"exactly as long as allowed", "abcdefghij", 10, "abcdefghij"},
-      {"cut", "abcdefghijk", 10, "abcdefg..."},
-      {"not inside an escape", "abcde\nfghij", 10, "abcde..."},
+      // The middle goes: what failed stays at the start, and why at the end.
+      {"cut", "abcdefghijklm", 10, "abcde...lm"},
+      {"not inside an escape", "abcd\nfghijklm", 10, "abcd...lm"},
       {"not inside a character",
-       "abcd\xC3\xA9\xC3\xA9"
-       "fgh",
-       10, "abcd\xC3\xA9..."},
+       "abcd\xC3\xA9"
+       "fghijklm",
+       10, "abcd...lm"},
+      {"not inside a character at the end", "abcdefghij\xC3\xA9", 10, "abcde...\xC3\xA9"},
   };
   for (const auto& c : cases) EXPECT_EQ(lint::MessageLine(c.text, c.longest), c.line) << c.what;
   EXPECT_EQ(lint::ShownValue(std::string(100000, 'v')).size(), 60u);

@@ -34,19 +34,45 @@ lint::LintResult LintTree(MemoryFiles& files, const std::vector<std::string>& pa
   return result;
 }
 
-// Linked folders are walked, each real folder once, so that a loop of links ends.
-TEST(LintPaths, FollowsLinkedFoldersOnce) {
-  MemoryFiles files;
-  files.folders = {"r", "r/sub", "elsewhere"};
-  files.sources = {{"r/a.st", "{a}"}, {"r/sub/b.st", "{b}"}, {"elsewhere/c.st", "{MIN=x}"}};
-  files.links = {
-      {"r/loop", "r"}, {"r/sub/up", "r"}, {"r/there", "elsewhere"}, {"r/there2", "elsewhere"}};
-  const lint::LintResult result = LintTree(files, {"r"});
-  EXPECT_EQ(files.read, (std::vector<std::string>{"r/a.st", "r/sub/b.st", "r/there/c.st"}));
-  ASSERT_EQ(result.findings.size(), 1u) << "the only finding lies behind a link";
-  EXPECT_EQ(result.File(result.findings[0]), "r/there/c.st");
-  EXPECT_TRUE(result.errors.empty());
-  EXPECT_EQ(lint::ExitStatus(result), 1);
+// The run's totals alone.
+class NoReport final : public lint::ReportWriter {
+ public:
+  void Add(const lint::LintResult&) override {}
+  void Finish(const lint::LintTotals&) override {}
+};
+
+// Links to folders inside the folder given are walked, each real folder once, so that a loop of
+// links ends; one that leads outside is followed only with --follow-links, and else named in the
+// totals (a link to /proc in a tree would lint the whole machine).
+TEST(LintPaths, FollowsLinkedFoldersInsideOnce) {
+  const struct {
+    const char* what;
+    bool followLinks;
+    std::vector<std::string> read;
+    std::vector<std::string> notFollowed;
+  } cases[] = {
+      {"links inside only", false, {"r/a.st", "r/sub/b.st"}, {"r/there", "r/there2"}},
+      {"--follow-links", true, {"r/a.st", "r/sub/b.st", "r/there/c.st"}, {}},
+  };
+  for (const auto& c : cases) {
+    MemoryFiles files;
+    files.folders = {"r", "r/sub", "elsewhere"};
+    files.sources = {{"r/a.st", "{a}"}, {"r/sub/b.st", "{b}"}, {"elsewhere/c.st", "{MIN=x}"}};
+    files.links = {
+        {"r/loop", "r"}, {"r/sub/up", "r"}, {"r/there", "elsewhere"}, {"r/there2", "elsewhere"}};
+    lint::LintArguments args;
+    args.paths = {"r"};
+    args.followLinks = c.followLinks;
+    args.ignored.assign(lint::Rules().size(), false);
+    const lint::LintContext context{
+        plchook::pragma::CheckPragma, [](std::string_view s) { return std::string(s); }, {}};
+    complaints.clear();
+    NoReport report;
+    const lint::LintTotals totals = lint::LintPaths(args, context, files, report, Collect);
+    EXPECT_EQ(files.read, c.read) << c.what;
+    EXPECT_EQ(totals.notFollowed, c.notFollowed) << c.what;
+    EXPECT_TRUE(totals.errors.empty()) << c.what;
+  }
 }
 
 // A pipe met in a walk would block the reader: named as not checked, never opened.
@@ -115,12 +141,12 @@ TEST(LintPaths, RefusesAnOutputThatIsASource) {
   };
   for (const auto& c : cases) {
     MemoryFiles files;
-    files.folders = {"r", "elsewhere"};
+    files.folders = {"r", "r/elsewhere"};
     files.sources = {{"r/a.st", "{a}"},
                      {"r/b.st", "{b}"},
-                     {"elsewhere/c.st", "{c}"},
+                     {"r/elsewhere/c.st", "{c}"},
                      {"report.txt", "old report"}};
-    files.links = {{"r/there", "elsewhere"}};
+    files.links = {{"r/there", "r/elsewhere"}};
     const lint::LintResult result = LintTree(files, {"r"}, c.output);
     if (c.refused) {
       EXPECT_TRUE(files.read.empty()) << c.what;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -95,3 +96,20 @@ TEST(MappedSourceDeathTest, OtherBusErrorsStayFatal) {
 }
 
 }  // namespace
+
+// A huge file is mapped, not made resident: its first bytes are judged before the rest is read
+// (a sparse file of 256 MiB, almost none of it in memory after the mapping).
+TEST(MappedSource, HugeFileIsNotMadeResidentAtOnce) {
+  ScratchFile file(0);
+  constexpr std::size_t kHuge = std::size_t{256} << 20;
+  ASSERT_EQ(::ftruncate(file.fd(), static_cast<off_t>(kHuge)), 0);
+  plchook::lint::SourceText text;
+  ASSERT_TRUE(plchook::lint::MapSource(file.fd(), kHuge, text));
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> resident((kHuge + page - 1) / page);
+  ASSERT_EQ(::mincore(const_cast<char*>(text.View().data()), kHuge, resident.data()), 0);
+  std::size_t in = 0;
+  for (unsigned char r : resident) in += r & 1;
+  EXPECT_LT(in, resident.size() / 100) << in << " of " << resident.size() << " pages resident";
+  EXPECT_TRUE(text.Release());
+}

@@ -37,6 +37,8 @@ class MemoryFiles final : public SourceFiles {
        : pipes.count(target) ? listing.others
                              : listing.files)
           .push_back(name);
+      if (folders.count(target) != 0 && links.count(path) != 0)
+        listing.linkedFolders.push_back(name);
     };
     for (const auto& [path, text] : sources) {
       if (inside(path)) add(path);

@@ -10,6 +10,7 @@
 #include "conform.h"
 #include "image/load_failure.h"
 #include "image/pe_file.h"
+#include "shared/fault_watch.h"
 #include "shared/shown_text.h"
 #include "shared/tested_dll.h"
 #include "support/progress_count.h"
@@ -111,6 +112,32 @@ void CheckProbe(const ChildContext& context, Report& report) {
   }
 }
 
+unsigned long gTimeoutMs = 0;
+
+// Names the hook whose call has made no progress for half the runner's limit, before the runner
+// ends the child: a check's step may span many calls of many hooks.
+DWORD WINAPI WatchForHang(void*) {
+  LONG seen = gProgress.Read();
+  DWORD since = ::GetTickCount();
+  const char* named = nullptr;
+  for (;;) {
+    ::Sleep(100);
+    const LONG now = gProgress.Read();
+    const DWORD tick = ::GetTickCount();
+    if (now != seen) {
+      seen = now;
+      since = tick;
+      named = nullptr;
+    } else if (tick - since >= gTimeoutMs / 2) {
+      const char* hook = HookBeingCalled();
+      if (hook != nullptr && hook != named) {
+        AppendLine(gResultPath, std::string("calling ") + hook);
+        named = hook;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void Progress() { gProgress.Step(); }
@@ -159,6 +186,10 @@ int RunChild(const ChildOptions& options) {
     gProgress = plchook::ProgressCount(name, false);
     // The stand-in editor, started by a hook, counts as progress too.
     ::SetEnvironmentVariableW(L"PLCHOOK_CONFORM_PROGRESS", name.c_str());
+    gTimeoutMs = options.timeoutMs;
+    // Runs to the child's end, a handle made before any check counts.
+    const HANDLE watcher = ::CreateThread(nullptr, 0, WatchForHang, nullptr, 0, nullptr);
+    if (watcher != nullptr) ::CloseHandle(watcher);
   }
   // Installed for the host, a hook DLL finds the libraries beside it; the copy here finds them in
   // the DLL's own folder, searched after this one, so the stand-ins here still come first.

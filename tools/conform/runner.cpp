@@ -235,6 +235,7 @@ std::wstring ChildCommandLine(const CheckInfo& check, const RunOptions& options,
 // What the child wrote: its last step, its notes, a crash, its verdict.
 struct ChildLines {
   std::string step, verdict, crash, cause;
+  std::string calling;  // the hook whose call had stopped making progress
 };
 
 ChildLines ReadChildLines(const std::wstring& result, Outcome& outcome) {
@@ -247,6 +248,7 @@ ChildLines ReadChildLines(const std::wstring& result, Outcome& outcome) {
     if (key == "note") outcome.notes.push_back(rest);
     if (key == "crash") read.crash = rest;
     if (key == "cause") read.cause = rest;
+    if (key == "calling") read.calling = rest;
     if (key == "pass" || key == "fail" || key == "skip") {
       outcome.status = key;
       outcome.verdict = true;
@@ -270,8 +272,10 @@ void Judge(const RunOptions& options, const ChildLines& lines, DWORD exitCode, O
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", outcome.seconds);
     outcome.status = "fail";
+    const std::string in =
+        lines.calling.empty() ? "" : ", in a call of " + lines.calling + " that did not return";
     outcome.reason = "no progress for " + std::to_string(options.timeoutMs) + " ms (hang?)" +
-                     during + "; ended after " + seconds + " s";
+                     during + in + "; ended after " + seconds + " s";
   } else if (!lines.crash.empty()) {
     const unsigned long code = std::strtoul(lines.crash.c_str(), nullptr, 16);
     outcome.status = "fail";

@@ -90,26 +90,7 @@ std::string DocumentLinter::Configure(const LintSettings& settings) {
   if (codepages::Find(settings.codePage) == nullptr) {
     return "the code page is 1252 or 932, not " + std::to_string(settings.codePage);
   }
-  const std::vector<lint::Rule>& rules = lint::Rules();
-  std::vector<bool> ignored(rules.size(), !settings.select.empty());
-  for (const std::string& id : settings.select) {
-    const std::size_t rule = lint::RuleIndexOfId(id);
-    if (rule == rules.size()) return "'" + id + "' is no rule id";
-    ignored[rule] = false;
-  }
-  for (const std::string& id : settings.ignore) {
-    const std::size_t rule = lint::RuleIndexOfId(id);
-    if (rule == rules.size()) return "'" + id + "' is no rule id";
-    if (lint::StopsTheCheck(rule))
-      return "'" + id + "' means the rest was not checked: it is never ignored";
-    ignored[rule] = true;
-  }
-  // What means the rest was not checked stays, as on the command line.
-  for (std::size_t rule = 0; rule < rules.size(); ++rule) {
-    if (lint::StopsTheCheck(rule)) ignored[rule] = false;
-  }
   settings_ = settings;
-  ignored_ = std::move(ignored);
   return {};
 }
 
@@ -136,7 +117,7 @@ std::vector<TextFinding> DocumentLinter::Lint(std::string_view path, std::string
                       [&encoder](char32_t c, std::string& out) { return encoder.Append(c, out); }};
   reading.nestedComments = settings_.nestedComments;
   lint::LintChoices choices;
-  choices.ignored = ignored_;
+  choices.ignored = settings_.ignored;
   choices.records = false;
   choices.fingerprints = !settings_.baseline.empty();
   std::vector<lint::LintResult> parts;

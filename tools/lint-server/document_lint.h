@@ -15,8 +15,8 @@ namespace plchook::lint_server {
 // What a lint of an editor's text is asked, from the client's settings and the workspace's.
 struct LintSettings {
   unsigned codePage = 1252;
-  std::optional<bool> nestedComments;       // none: as an export's header says, else not
-  std::vector<std::string> select, ignore;  // rule ids
+  std::optional<bool> nestedComments;  // none: as an export's header says, else not
+  std::vector<bool> ignored;           // by index into the rules, as the options make it
   // The baseline's entries, and the place (BaselinePlace) of the folder they are relative to.
   std::vector<lint::BaselineEntry> baseline;
   std::string baselineFolder;
@@ -44,8 +44,8 @@ struct KeyAt {
 // The lint, as the command line lints one source, on texts an editor holds.
 class DocumentLinter {
  public:
-  // Why the settings cannot be used (an unknown rule id, a code page without a table), empty
-  // when they can; the settings before stay then.
+  // Why the settings cannot be used (a code page without a table), empty when they can; the
+  // settings before stay then.
   std::string Configure(const LintSettings& settings);
 
   // The findings of `text`, which names `path` (a file's path, '/'-separated, or empty), in text
@@ -72,7 +72,6 @@ class DocumentLinter {
   bool Nested() const { return settings_.nestedComments.value_or(false); }
 
   LintSettings settings_;
-  std::vector<bool> ignored_;
 };
 
 // Every key of the check, in the table's order.

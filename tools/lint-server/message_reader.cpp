@@ -86,7 +86,7 @@ void MessageReader::HeaderLine(std::string_view line, std::vector<Frame>& frames
       return;
     }
     body_.clear();
-    body_.reserve(length);
+    body_.reserve(std::min<std::size_t>(length, std::size_t{1} << 20));  // grown as it comes
     length_ = length;
     state_ = State::kBody;
     if (length == 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -10,10 +11,13 @@
 #include <vector>
 
 #include "baseline.h"
+#include "configuration.h"
 #include "document_lint.h"
 #include "document_store.h"
 #include "file_uri.h"
+#include "lint_options.h"
 #include "message_reader.h"
+#include "source_files.h"
 #include "text_positions.h"
 
 namespace plchook::lint_server {
@@ -41,57 +45,64 @@ const json* Member(const json& j, const char* key) {
   return found == j.end() || found->is_null() ? nullptr : &*found;
 }
 
-std::vector<std::string> IdList(const json& value) {
-  std::vector<std::string> ids;
-  const auto add = [&](std::string_view text) {
-    while (!text.empty()) {
-      const std::size_t comma = std::min(text.find(','), text.size());
-      std::string_view id = text.substr(0, comma);
-      while (!id.empty() && id.front() == ' ') id.remove_prefix(1);
-      while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
-      if (!id.empty()) ids.emplace_back(id);
-      text.remove_prefix(std::min(comma + 1, text.size()));
-    }
-  };
-  if (value.is_string()) add(value.get<std::string>());
-  if (value.is_array()) {
-    for (const json& item : value) {
-      if (item.is_string()) add(item.get<std::string>());
-    }
-  }
-  return ids;
+// The options an editor's settings take, by the command line's names without "--"; the others of
+// the table (a report's format, a walk's extensions) mean nothing for a document and are passed
+// over, so that one set of settings serves the command line's table and the editor.
+constexpr std::string_view kEditorOptions[] = {
+    "--codepage", "--nested-comments", "--no-nested-comments",
+    "--select",   "--ignore",          "--baseline"};
+
+// The client's settings: their own section, or all of them as one.
+const json& SettingsSection(const json& given) {
+  const json* section = Member(given, kSettingsSection);
+  return section != nullptr ? *section : given;
 }
 
-// The client's settings: the section of their own, or all of them as one.
-struct ClientSettings {
-  std::optional<unsigned> codePage;
-  std::optional<bool> nestedComments;
-  std::optional<std::vector<std::string>> select, ignore;
-  std::optional<std::string> baseline, documentation;
-};
-
-ClientSettings ReadSettings(const json& given) {
-  const json* section = Member(given, kSettingsSection);
-  const json& settings = section != nullptr ? *section : given;
-  ClientSettings read;
-  if (const json* v = Member(settings, "codepage")) {
-    if (v->is_number_unsigned()) read.codePage = v->get<unsigned>();
-    if (v->is_string())
-      read.codePage =
-          static_cast<unsigned>(std::strtoul(v->get<std::string>().c_str(), nullptr, 10));
+// Sets `args` from settings named as the lint's options (`"nested-comments": true`, `"ignore":
+// ["a", "b"]` or `"a,b"`, `"codepage": 932`), each through its row of the options' table; returns
+// what is wrong, one line, empty when nothing is.
+std::string ApplySettings(const json& settings, const std::vector<lint::LintOption>& options,
+                          lint::LintArguments& args) {
+  if (!settings.is_object())
+    return settings.is_null() ? std::string() : "the settings are no object";
+  for (const auto& [key, value] : settings.items()) {
+    if (key == "documentation" || value.is_null()) continue;
+    const std::string name = "--" + key;
+    const lint::LintOption* option = lint::FindLintOption(options, name);
+    if (option == nullptr) return "no setting '" + key + "'";
+    if (std::find(std::begin(kEditorOptions), std::end(kEditorOptions), name) ==
+        std::end(kEditorOptions)) {
+      continue;
+    }
+    std::string text, why;
+    if (option->value.empty()) {
+      if (!value.is_boolean()) return "'" + key + "' is true or false";
+      const lint::LintOption* contrary = lint::FindLintOption(options, option->contrary);
+      if (value.get<bool>()) {
+        why = option->set("", args);
+      } else if (contrary != nullptr) {
+        why = contrary->set("", args);
+      }
+    } else {
+      if (value.is_string()) {
+        text = value.get<std::string>();
+      } else if (value.is_number_unsigned()) {
+        text = std::to_string(value.get<std::uint64_t>());
+      } else if (value.is_array()) {
+        for (const json& item : value) {
+          if (!item.is_string()) return "'" + key + "' is a list of texts";
+          text += (text.empty() ? "" : ",") + item.get<std::string>();
+        }
+      } else {
+        return "'" + key + "' is a text";
+      }
+      // An empty list or text is the option not given, as an editor's default writes it.
+      if (text.empty()) continue;
+      why = option->set(text, args);
+    }
+    if (!why.empty()) return why;
   }
-  if (const json* v = Member(settings, "nestedComments"); v != nullptr && v->is_boolean()) {
-    read.nestedComments = v->get<bool>();
-  }
-  if (const json* v = Member(settings, "select")) read.select = IdList(*v);
-  if (const json* v = Member(settings, "ignore")) read.ignore = IdList(*v);
-  if (const json* v = Member(settings, "baseline"); v != nullptr && v->is_string()) {
-    read.baseline = v->get<std::string>();
-  }
-  if (const json* v = Member(settings, "documentation"); v != nullptr && v->is_string()) {
-    read.documentation = v->get<std::string>();
-  }
-  return read;
+  return lint::FinishLintArguments(args);
 }
 
 }  // namespace
@@ -103,18 +114,20 @@ struct Server::State {
   DocumentLinter linter;
   PositionEncoding encoding = PositionEncoding::kUtf16;
   bool initialized = false, shutdown = false, ended = false;
-  bool push = true;  // diagnostics pushed, else pulled
-  std::string root;  // the workspace's folder, '/'-separated
-  ClientSettings client;
+  bool push = true;              // diagnostics pushed, else pulled
+  std::string root;              // the workspace's folder, '/'-separated
+  json client = json::object();  // the client's settings as it sent them
   std::string documentation;
   std::set<std::string> dirty;
-  std::map<std::string, std::string> published;  // by URI: the diagnostics last pushed
+  std::map<std::string, std::size_t> published;  // by URI: a hash of the diagnostics last pushed
 
   explicit State(ServerHost given) : host(std::move(given)), documentation(host.documentation) {}
 
-  void Send(const json& message) {
-    const std::string body = message.dump(-1, ' ', false, json::error_handler_t::replace);
+  void SendBody(const std::string& body) {
     host.write("Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  }
+  void Send(const json& message) {
+    SendBody(message.dump(-1, ' ', false, json::error_handler_t::replace));
   }
   void Reply(const json& id, json result) {
     Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
@@ -132,17 +145,40 @@ struct Server::State {
   // The settings of the workspace's file, then the client's over them; the linter keeps what
   // it had when they cannot be used, and the client is told why.
   void Configure() {
+    std::vector<lint::LintOption> options = lint::LintOptions();
+    options.push_back(lint::CodePageOption());  // plchook-lint's own, as its command line
+    options.push_back(lint::JobsOption());
+    lint::LintArguments args;
+    // The workspace's file first, as the command line reads it there; its paths are absolute.
+    std::string configured;
+    if (host.files != nullptr && !root.empty()) {
+      const std::string file = ResolvedPath(root, std::string(lint::kConfigurationName));
+      if (!host.files->Identity(file).empty()) {
+        if (const std::string wrong =
+                lint::ReadConfiguration({"--config", file}, options, *host.files, args);
+            !wrong.empty()) {
+          ShowError(wrong);
+          args = lint::LintArguments();
+        }
+        if (!args.baseline.empty()) args.baseline = host.files->Absolute(args.baseline);
+        configured = args.baseline;
+      }
+    }
+    if (const std::string wrong = ApplySettings(client, options, args); !wrong.empty()) {
+      ShowError(wrong);
+      return;
+    }
+    const json* named = Member(client, "documentation");
+    documentation =
+        named != nullptr && named->is_string() ? named->get<std::string>() : host.documentation;
     LintSettings settings;
-    ClientSettings merged = client;
-    std::string tomlWhy;
-    (void)tomlWhy;
-    if (merged.codePage) settings.codePage = *merged.codePage;
-    if (merged.nestedComments) settings.nestedComments = *merged.nestedComments;
-    if (merged.select) settings.select = *merged.select;
-    if (merged.ignore) settings.ignore = *merged.ignore;
-    documentation = merged.documentation ? *merged.documentation : host.documentation;
-    if (merged.baseline && !merged.baseline->empty()) {
-      const std::string path = ResolvedPath(root, *merged.baseline);
+    settings.codePage = args.codePageNumber;
+    if (args.nestingGiven) settings.nestedComments = args.nestedComments;
+    settings.ignored = args.ignored;
+    if (!args.baseline.empty()) {
+      // The client's is relative to the workspace's folder.
+      const std::string path =
+          args.baseline == configured ? args.baseline : ResolvedPath(root, args.baseline);
       std::string bytes, why;
       if (!host.readFile(path, bytes, why)) {
         ShowError("cannot read the baseline " + path + ": " + why);
@@ -202,17 +238,25 @@ struct Server::State {
     return items;
   }
 
+  // The diagnostics written once, into the message as they are: a document's may be many.
   void Publish(const std::string& uri, const Document* d, bool always) {
     if (!push) return;
-    json items = d != nullptr ? Diagnostics(uri, *d) : json::array();
-    std::string shown = items.dump();
-    auto& last = published[uri];
-    if (!always && last == shown) return;
-    last = std::move(shown);
-    json params = {{"uri", uri}, {"diagnostics", std::move(items)}};
-    if (d != nullptr) params["version"] = d->version;
-    Notify("textDocument/publishDiagnostics", std::move(params));
-    if (d == nullptr) published.erase(uri);
+    const json items = d != nullptr ? Diagnostics(uri, *d) : json::array();
+    const std::string shown = items.dump(-1, ' ', false, json::error_handler_t::replace);
+    const std::size_t hash = std::hash<std::string>{}(shown);
+    const auto last = published.find(uri);
+    if (!always && last != published.end() && last->second == hash) return;
+    if (d != nullptr) {
+      published[uri] = hash;
+    } else {
+      published.erase(uri);
+    }
+    std::string body =
+        R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)" +
+        json(uri).dump(-1, ' ', false, json::error_handler_t::replace);
+    if (d != nullptr) body += R"(,"version":)" + std::to_string(d->version);
+    body.append(R"(,"diagnostics":)").append(shown).append("}}");
+    SendBody(body);
   }
 
   void PublishChanged() {
@@ -254,7 +298,7 @@ json Server::State::Initialize(const json& params) {
     root = path->get<std::string>();
   }
   if (const json* options = Member(params, "initializationOptions"))
-    client = ReadSettings(*options);
+    client = SettingsSection(*options);
   Configure();
   json result = {{"capabilities",
                   {{"positionEncoding", encoding == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
@@ -440,10 +484,19 @@ void Server::State::Handle(const json& message) {
     } else if (name == "workspace/didChangeConfiguration") {
       if (const json* settings = Member(params, "settings")) {
         // A client sends its section as it stands; where the rules are documented it said once.
-        ClientSettings next = ReadSettings(*settings);
-        if (!next.documentation) next.documentation = client.documentation;
+        const json* documented = Member(client, "documentation");
+        json next = SettingsSection(*settings);
+        if (documented != nullptr && next.is_object() && !next.contains("documentation")) {
+          next["documentation"] = *documented;
+        }
         client = std::move(next);
       }
+      Configure();
+      for (const auto& [uri, d] : documents.All()) {
+        if (dirty.count(uri) == 0) Publish(uri, &d, false);
+      }
+    } else if (name == "workspace/didChangeWatchedFiles") {
+      // plchook-lint.toml or the baseline changed: read again, what changed shown.
       Configure();
       for (const auto& [uri, d] : documents.All()) {
         if (dirty.count(uri) == 0) Publish(uri, &d, false);

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace plchook::lint {
+class SourceFiles;
+}  // namespace plchook::lint
+
 namespace plchook::lint_server {
 
 // What the server needs of the program it runs in.
@@ -15,6 +19,9 @@ struct ServerHost {
   std::function<bool(std::string_view)> write;
   // A file's whole bytes by path; false when it cannot be read, with why.
   std::function<bool(const std::string& path, std::string& bytes, std::string& why)> readFile;
+  // The system's files, through which the workspace's plchook-lint.toml is read as the command
+  // line reads it; none: no configuration file is read.
+  lint::SourceFiles* files = nullptr;
   // Where the rules are documented (a URI), unless the client's settings say otherwise.
   std::string documentation;
   std::string version;

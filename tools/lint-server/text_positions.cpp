@@ -17,6 +17,14 @@ std::size_t SequenceLength(unsigned char lead) {
 
 LineIndex::LineIndex(std::string_view text) {
   starts_.push_back(0);
+  // Most texts end their lines with LF alone, found a block at a time, at every change.
+  if (text.find('\r') == std::string_view::npos) {
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+         at = text.find('\n', at + 1)) {
+      starts_.push_back(at + 1);
+    }
+    return;
+  }
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "json_emitter.h"
+#include "message_line.h"
 #include "report_escapes.h"
 #include "utf8.h"
 
@@ -201,7 +202,8 @@ bool ReadEntry(Reader& in, BaselineEntry& entry) {
       } else if (key == "fingerprint") {
         fingerprint = in.String(entry.fingerprint);
         if (fingerprint && !IsFingerprint(entry.fingerprint)) {
-          return in.Fail("a fingerprint is 16 hex digits, not '" + entry.fingerprint + "'");
+          return in.Fail("a fingerprint is 16 hex digits, not '" + ShownValue(entry.fingerprint) +
+                         "'");
         }
       } else if (!in.Skip()) {
         return false;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "baseline.h"
+#include "message_line.h"
 #include "report_escapes.h"
 #include "source_files.h"
 #include "toml_reader.h"
@@ -14,13 +15,6 @@ namespace {
 // The file's name and the line, as every message about it begins.
 std::string At(const std::string& file, const toml::source_region& where) {
   return DisplayName(file) + ":" + std::to_string(where.begin.line);
-}
-
-// An error's text on one line, however the reader worded it.
-std::string OneLine(std::string_view text) {
-  std::string line;
-  for (const char c : text) line += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-  return line;
 }
 
 std::string KeyOf(const LintOption& option) { return std::string(option.name.substr(2)); }
@@ -91,7 +85,7 @@ class Reader {
     const toml::parse_result result = toml::parse(bytes, path);
     if (!result) {
       const toml::parse_error& error = result.error();
-      return At(path, error.source()) + ": not TOML: " + OneLine(error.description());
+      return At(path, error.source()) + ": not TOML: " + MessageLine(error.description());
     }
     for (const auto& [key, value] : result.table()) {
       if (std::string wrong = Take(path, key, value); !wrong.empty()) return wrong;
@@ -108,7 +102,7 @@ class Reader {
       for (const LintOption& other : {CodePageOption(), JobsOption()}) {
         if (other.name == name && other.configured != Configured::No) return {};
       }
-      return At(path, key.source()) + ": '" + OneLine(key.str()) + "' is no key of " +
+      return At(path, key.source()) + ": '" + ShownValue(key.str()) + "' is no key of " +
              std::string(kConfigurationName) + " (" + Keys(options_) + ")";
     }
     const std::string where = At(path, value.source());
@@ -166,7 +160,7 @@ class Reader {
     if (name == "--baseline" && writesAlone_) return {};
     for (const std::string& text : values) {
       if (std::string wrong = option->set(text, parsed_); !wrong.empty()) {
-        return where + ": " + OneLine(wrong);
+        return where + ": " + MessageLine(wrong);
       }
     }
     return {};

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "ascii_case.h"
 #include "baseline.h"
 #include "pragma/rules.h"
 #include "report_escapes.h"
@@ -117,30 +118,10 @@ constexpr std::string_view kSuppressionMark = "plchook-lint:";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Whether `text` begins with `lower` in any ASCII case: sources are written in capitals as often
-// as not, and so are their comments.
-bool StartsWithAnyCase(std::string_view text, std::string_view lower) {
-  return text.size() >= lower.size() &&
-         std::equal(lower.begin(), lower.end(), text.begin(),
-                    [](char l, char t) { return l == AsciiLower(t); });
-}
-
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-std::size_t Utf16Length(std::string_view utf8) {
-  std::size_t units = 0;
-  for (std::size_t i = 0; i < utf8.size();) units += DecodeUtf8(utf8, i) > 0xFFFF ? 2 : 1;
-  return units;
-}
-
-bool IsIgnored(const LintChoices& choices, std::size_t rule) {
-  return rule < choices.ignored.size() && choices.ignored[rule];
 }
 
 // A finding of `rule` at a place, holding nothing else yet: each kind of finding adds what it
@@ -321,7 +302,7 @@ struct Collected {
 // A finding of the lint's own at the suppression, in `part`; false when its rule is ignored.
 bool AddOwnFinding(LintResult& part, const LintChoices& choices, const Suppression& s,
                    std::size_t rule, std::string_view message) {
-  if (IsIgnored(choices, rule)) return false;
+  if (choices.Ignores(rule)) return false;
   Finding& f = part.findings.emplace_back(FindingAt(s.at.line, s.at.column, s.unicodeColumn, rule));
   HoldTexts(f, part.texts, message, {});
   return true;
@@ -337,7 +318,7 @@ class Checker final : public ScanVisitor {
 
   void Finding(const LexicalFinding& lexical) override {
     const std::size_t rule = RuleIndexOf(lexical.kind);
-    if (IsIgnored(choices_, rule)) return;
+    if (choices_.Ignores(rule)) return;
     LintResult& part = c_.NextPart();
     lint::Finding& f = part.findings.emplace_back(
         FindingAt(lexical.at.line, lexical.at.column, UnicodeColumn(lexical.at), rule));
@@ -349,7 +330,6 @@ class Checker final : public ScanVisitor {
       const std::uint64_t hash =
           PragmaTextHash(source_.substr(lexical.at.offset, end - lexical.at.offset));
       const std::uint32_t occurrence = c_.occurrences[hash]++;
-      f.fingerprint = PragmaFingerprint(hash, occurrence);
       c_.counted.push_back({c_.parts.size() - 1, part.findings.size() - 1, hash, 0, occurrence, 0});
     }
   }
@@ -407,11 +387,9 @@ class Checker final : public ScanVisitor {
       PragmaMessage& record = scratch_.records[i];
       const RecordText text = Read(record);
       const std::size_t rule = RuleIndexOfRecord(record.code, text.message);
-      if (!IsIgnored(choices_, rule)) {
+      if (!choices_.Ignores(rule)) {
         lint::Finding& f =
             part.findings.emplace_back(FindingAt(pragma.at.line, pragma.at.column, column, rule));
-        f.fingerprint = print.fingerprint;
-        f.version1Fingerprint = static_cast<std::uint32_t>(print.fingerprint1);
         f.code = record.code;
         Hold(f, part.texts, text, rule == kPragmaMessage);
       }
@@ -427,24 +405,22 @@ class Checker final : public ScanVisitor {
   }
 
  private:
-  // A pragma text's hash, which occurrence of that text in the scan it is, and both together;
-  // the same as version 1 made them, when asked.
+  // A pragma text's hash and which occurrence of that text in the scan it is; the same as
+  // version 1 made them, when asked. The findings' fingerprints are made of them once the
+  // occurrences in the stretches before are known (StretchJoiner).
   struct TextPrint {
     std::uint64_t hash = 0, hash1 = 0;
     std::uint32_t occurrence = 0, occurrence1 = 0;
-    std::uint64_t fingerprint = 0, fingerprint1 = 0;
   };
   TextPrint PrintOf(std::string_view text) {
     TextPrint print;
     if (choices_.fingerprints) {
       print.hash = PragmaTextHash(text);
       print.occurrence = c_.occurrences[print.hash]++;
-      print.fingerprint = PragmaFingerprint(print.hash, print.occurrence);
     }
     if (choices_.version1Fingerprints) {
       print.hash1 = PragmaTextHashVersion1(text);
       print.occurrence1 = c_.occurrences1[print.hash1]++;
-      print.fingerprint1 = PragmaFingerprint(print.hash1, print.occurrence1);
     }
     return print;
   }
@@ -534,7 +510,7 @@ class Checker final : public ScanVisitor {
     // ASCII is one unit a byte in every code page; only the rest is converted.
     const bool ascii = std::all_of(piece.begin(), piece.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    units_ += ascii ? piece.size() : Utf16Length(context_.toUtf8(piece));
+    units_ += ascii ? piece.size() : Utf16Units(context_.toUtf8(piece));
     countedTo_ = at.offset;
     return units_ + 1;
   }
@@ -616,7 +592,7 @@ class StretchJoiner {
   void ApplySuppressions() {
     for (const Suppression& s : suppressions_) {
       for (const std::size_t rule : s.rules) {
-        if (IsIgnored(choices_, rule)) continue;
+        if (choices_.Ignores(rule)) continue;
         bool used = false;
         const auto mark = [&](Finding& f) {
           if (f.rule == rule && !f.suppressed) f.suppressed = used = true;
@@ -645,9 +621,7 @@ class StretchJoiner {
     for (std::size_t i = 0; i < added_.size(); ++i) {
       if (!added_[i]) continue;
       std::vector<Finding>& findings = parts_[first_ + i].findings;
-      std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
-        return a.line != b.line ? a.line < b.line : a.column < b.column;
-      });
+      std::stable_sort(findings.begin(), findings.end(), InSourceOrder);
     }
   }
 
@@ -738,21 +712,26 @@ void LintSource(const std::string& file, std::string_view source, const LintCont
   for (const LintResult& part : parts) result.Append(part);
 }
 
-void LintSource(const std::string& file, std::string_view source, const LintContext& context,
-                const LintChoices& choices, std::vector<LintResult>& parts, LintScratch& scratch) {
+bool NulByteError(const std::string& file, std::string_view source, FileError& error) {
   // The check takes NUL-terminated texts: a NUL would hide the rest of its pragma. Sources with
   // one are mostly UTF-16, whose pragmas would all look empty.
   const void* nul = std::memchr(source.data(), '\0', source.size());
-  if (nul != nullptr) {
-    const std::size_t nulAt =
-        static_cast<std::size_t>(static_cast<const char*>(nul) - source.data());
-    std::size_t line = 1;
-    for (std::size_t i = 0; i < nulAt; ++i) {
-      if (source[i] == '\n' || (source[i] == '\r' && source[i + 1] != '\n')) ++line;
-    }
-    parts.emplace_back().errors.push_back(
-        {file, "cannot check " + DisplayName(file) + ": a NUL byte on line " +
-                   std::to_string(line) + " (UTF-16 without a BOM, or binary?); sources are text"});
+  if (nul == nullptr) return false;
+  const std::size_t nulAt = static_cast<std::size_t>(static_cast<const char*>(nul) - source.data());
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < nulAt; ++i) {
+    if (source[i] == '\n' || (source[i] == '\r' && source[i + 1] != '\n')) ++line;
+  }
+  error = {file, "cannot check " + DisplayName(file) + ": a NUL byte on line " +
+                     std::to_string(line) +
+                     " (UTF-16 without a BOM, or binary?); sources are text"};
+  return true;
+}
+
+void LintSource(const std::string& file, std::string_view source, const LintContext& context,
+                const LintChoices& choices, std::vector<LintResult>& parts, LintScratch& scratch) {
+  if (FileError error; NulByteError(file, source, error)) {
+    parts.emplace_back().errors.push_back(std::move(error));
     return;
   }
   const std::size_t count =

@@ -79,6 +79,11 @@ struct Finding {
   std::uint32_t version1Fingerprint = 0;
 };
 
+// Whether `a` comes before `b` in their file: by line, then by column.
+inline bool InSourceOrder(const Finding& a, const Finding& b) {
+  return a.line != b.line ? a.line < b.line : a.column < b.column;
+}
+
 // A file that could not be read, or not to its end.
 struct FileError {
   std::string file;    // as the user named it
@@ -123,6 +128,8 @@ struct LintTotals {
   std::vector<std::pair<std::string, std::string>> fixed;  // file and rule id, sorted
   // Nothing was linted and no report may be written (the report would overwrite a source).
   bool refused = false;
+  // Links to folders a walk did not follow: they lead outside the folders given.
+  std::vector<std::string> notFollowed;
   // The baseline asked for could not be written (said to the run's complaint, not a file's).
   bool baselineUnwritten = false;
 
@@ -163,6 +170,8 @@ struct LintChoices {
     std::unordered_map<std::uint64_t, std::uint32_t> byHash, byHash1;
   };
   Occurrences* fileOccurrences = nullptr;
+
+  bool Ignores(std::size_t rule) const { return rule < ignored.size() && ignored[rule]; }
 };
 
 // What LintSource reuses from one source to the next; one for each thread.
@@ -171,6 +180,10 @@ struct LintScratch {
   // Zero except while the check writes: it is cleared after each call as far as it was written.
   PragmaMessage records[PLCHOOK_PRAGMA_MAX_MESSAGES] = {};
 };
+
+// Whether `source` holds a NUL byte, which no source of text does: then `error` says on which
+// line. It stops at the first NUL, so a huge file of zeros is judged by its first page.
+bool NulByteError(const std::string& file, std::string_view source, FileError& error);
 
 // Checks every pragma of one source and appends what it found, each at the pragma's brace (the
 // lint's own findings at the opening that was left open). A source with a NUL byte is not

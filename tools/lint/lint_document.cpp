@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "report_writers.h"
+#include "report_escapes.h"
 
 namespace plchook::lint {
 namespace {
@@ -22,16 +22,21 @@ std::string UnheldMessage(const UnheldCharacter& u, std::string_view located, un
   return text;
 }
 
-bool Before(const Finding& a, const Finding& b) {
-  return a.line != b.line ? a.line < b.line : a.column < b.column;
-}
-
 }  // namespace
 
 DocumentOutcome LintDocument(const std::string& file, SourceReader reader, std::string_view bytes,
                              const SourceReading& reading, const LintContext& context,
                              const LintChoices& choices, std::vector<LintResult>& parts,
                              LintScratch& scratch) {
+  // Text without a byte order mark is judged by its first NUL before anything reads it whole
+  // (a huge file of zeros fails at its first page, not after gigabytes made resident).
+  if ((reader == SourceReader::Plain || reader == SourceReader::Export) &&
+      ReadBom(bytes).second == 0) {
+    if (FileError error; NulByteError(file, bytes, error)) {
+      parts.emplace_back().errors.push_back(std::move(error));
+      return DocumentOutcome::Checked;
+    }
+  }
   SourceDocument document = ReadSource(reader, bytes, reading);
   if (document.passedOver) return DocumentOutcome::PassedOver;
   if (!document.error.empty()) {
@@ -89,7 +94,7 @@ DocumentOutcome LintDocument(const std::string& file, SourceReader reader, std::
     part.names.push_back(file);
   }
   const std::size_t rule = UnheldCharacterRule();
-  if (rule < choices.ignored.size() && choices.ignored[rule]) return DocumentOutcome::Checked;
+  if (choices.Ignores(rule)) return DocumentOutcome::Checked;
   std::vector<bool> added(parts.size() - first, false);
   for (const UnheldCharacter& u : document.unheld) {
     const TextPlace at = place(u.at);
@@ -107,7 +112,8 @@ DocumentOutcome LintDocument(const std::string& file, SourceReader reader, std::
   }
   for (std::size_t i = 0; i < added.size(); ++i) {
     if (added[i]) {
-      std::stable_sort(parts[first + i].findings.begin(), parts[first + i].findings.end(), Before);
+      std::stable_sort(parts[first + i].findings.begin(), parts[first + i].findings.end(),
+                       InSourceOrder);
     }
   }
   return DocumentOutcome::Checked;

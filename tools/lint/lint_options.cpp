@@ -97,7 +97,7 @@ std::string SetEncoding(std::string_view value, LintArguments& args) {
   } else if (value == "utf-8") {
     args.encoding = EncodingChoice::Utf8;
   } else {
-    return "--encoding is auto, ansi or utf-8, not '" + std::string(value) + "'";
+    return "--encoding is auto, ansi or utf-8, not '" + ShownValue(value) + "'";
   }
   return {};
 }
@@ -141,6 +141,20 @@ constexpr LintOption kLintOptions[] = {
     {"--extensions", "LIST", "",
      "the file name extensions a folder is searched for, comma-separated", DefaultExtensionsHelp,
      SetExtensions, Configured::List},
+    {"--exclude", "GLOB", "",
+     "leave out of a walk the files and folders GLOB matches, as a\n"
+     ".gitignore does (a/**/b.st, build/, !keep.st), relative to the folder\n"
+     "given; again for more, the last that matches deciding",
+     nullptr,
+     [](std::string_view value, LintArguments& args) {
+       args.excludes.emplace_back(value);
+       return std::string();
+     },
+     Configured::Each},
+    {"--follow-links", "", "",
+     "follow links to folders that lead outside the folders given too\n"
+     "(those inside are followed always, each real folder once)",
+     nullptr, SetFlag<&LintArguments::followLinks>, Configured::Flag},
     {"--select", "RULES", "",
      "report only the findings of these rules (ids, comma-separated);\n"
      "unclosed-comment and unclosed-pragma are always reported",

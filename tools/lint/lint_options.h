@@ -25,8 +25,10 @@ struct LintArguments {
   unsigned codePageNumber = 1252;  // plchook-lint's --codepage, which the program makes codePage of
   std::string extensionList = DefaultExtensionList();
   std::vector<std::string> extensions = DefaultExtensions();
-  std::vector<std::string> paths;  // files, folders and "-" for standard input
-  unsigned jobs = 1;               // files linted at once
+  std::vector<std::string> paths;     // files, folders and "-" for standard input
+  std::vector<std::string> excludes;  // --exclude: patterns of what a walk leaves out
+  bool followLinks = false;  // --follow-links: also links to folders outside the folders given
+  unsigned jobs = 1;         // files linted at once
   // By index into Rules(), as --select and --ignore name them (empty when not given); `ignored`
   // is what they make together (FinishLintArguments).
   std::vector<bool> select, ignore;

@@ -75,7 +75,7 @@ class LintRun {
 
   LintTotals Run() {
     if (TargetsCollide()) return totals_;
-    entries_ = ListSources(args_, files_);
+    entries_ = ListSources(args_, files_, &totals_.notFollowed);
     if (TargetIsASource() || !TargetsWritable() || !LoadBaseline()) return totals_;
     ReadStandardInput();
     totals_.baselined = baseline_.Active();

@@ -1,6 +1,7 @@
 #include "lint_threads.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 namespace plchook::lint {
@@ -47,9 +48,24 @@ void LintThreads::Work(const MakeFindings& make) {
     } else if (SourceReady()) {
       const std::size_t i = next_++;
       lock.unlock();
-      std::unique_ptr<SourceFindings> done = make(i);
-      const std::size_t bytes = done->Bytes();
+      std::unique_ptr<SourceFindings> done;
+      std::exception_ptr thrown;
+      try {
+        done = make(i);
+      } catch (...) {
+        thrown = std::current_exception();
+      }
       lock.lock();
+      if (thrown) {
+        // No source more is taken; the one who collects throws it.
+        if (!thrown_) thrown_ = thrown;
+        next_ = slots_.size();
+        lock.unlock();
+        made_.notify_one();
+        lock.lock();
+        continue;
+      }
+      const std::size_t bytes = done->Bytes();
       held_ += bytes;
       slots_[i] = std::move(done);
       if (i == collected_) {
@@ -65,7 +81,8 @@ void LintThreads::Work(const MakeFindings& make) {
 
 std::unique_ptr<SourceFindings> LintThreads::Collect(std::size_t i) {
   std::unique_lock<std::mutex> lock(mutex_);
-  made_.wait(lock, [&] { return slots_[i] != nullptr; });
+  made_.wait(lock, [&] { return slots_[i] != nullptr || thrown_; });
+  if (thrown_) std::rethrow_exception(thrown_);
   collected_ = i + 1;
   std::unique_ptr<SourceFindings> done = std::move(slots_[i]);
   const bool heldMuch = held_ >= kHeldBytes;
@@ -100,6 +117,8 @@ bool LintThreads::Grow(std::size_t count) {
     while (threads_.size() < count) threads_.emplace_back([this] { body_(*this); });
   } catch (const std::system_error&) {
     return false;
+  } catch (const std::bad_alloc&) {
+    return false;  // no room for one more thread's state: the same
   }
   return true;
 }
@@ -111,15 +130,22 @@ void LintThreads::RunTask(Batch& batch, std::unique_lock<std::mutex>& lock) {
     batches_.erase(std::find(batches_.begin(), batches_.end(), &batch));
   }
   lock.unlock();
-  (*batch.task)(i);
+  std::exception_ptr thrown;
+  try {
+    (*batch.task)(i);
+  } catch (...) {
+    thrown = std::current_exception();
+  }
   lock.lock();
+  if (thrown && !batch.thrown) batch.thrown = thrown;
   if (++batch.done == batch.count) finished_.notify_all();
 }
 
-// Runs task(0..count-1) on this thread and any that take a piece; returns when all are done.
+// Runs task(0..count-1) on this thread and any that take a piece; returns when all are done, and
+// throws what one of them threw.
 void LintThreads::ForEach(std::size_t count, const std::function<void(std::size_t)>& task) {
   if (count == 0) return;
-  Batch batch{&task, count, 0, 0};
+  Batch batch{&task, count, 0, 0, nullptr};
   std::unique_lock<std::mutex> lock(mutex_);
   batches_.push_back(&batch);
   Grow(width_);
@@ -128,6 +154,7 @@ void LintThreads::ForEach(std::size_t count, const std::function<void(std::size_
   lock.lock();
   while (batch.next < batch.count) RunTask(batch, lock);
   finished_.wait(lock, [&] { return batch.done == batch.count; });
+  if (batch.thrown) std::rethrow_exception(batch.thrown);
 }
 
 }  // namespace plchook::lint

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -49,9 +50,11 @@ class LintThreads {
   // One thread a source, up to the width; each goes to work as soon as it has started. False
   // when not one could start: then no source is taken here, and the caller does them all.
   bool Start();
-  // A thread's loop, until Stop: lent stretches first, then the next source if there is room.
+  // A thread's loop, until Stop: lent stretches first, then the next source if there is room. What
+  // a source throws (memory running out, say) ends the work: Collect throws it.
   void Work(const MakeFindings& make);
-  // Source i's findings, once made; call for each in order, from one thread.
+  // Source i's findings, once made; call for each in order, from one thread. Throws what a thread
+  // threw, once any did.
   std::unique_ptr<SourceFindings> Collect(std::size_t i);
   // Once every source is collected: no thread lends stretches any more, and each is joined.
   void Stop();
@@ -60,6 +63,7 @@ class LintThreads {
   struct Batch {
     const std::function<void(std::size_t)>* task;
     std::size_t count, next, done;
+    std::exception_ptr thrown;  // by one of its tasks, for the lender to throw
   };
 
   bool SourceReady() const;
@@ -81,6 +85,7 @@ class LintThreads {
   std::size_t next_ = 0, collected_ = 0;
   std::size_t held_ = 0;  // bytes in the slots
   bool over_ = false;
+  std::exception_ptr thrown_;         // by a source, for Collect to throw
   std::vector<std::thread> threads_;  // guarded by mutex_: a lender grows it too
 };
 

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "help_text.h"
+#include "message_line.h"
 #include "report_writers.h"
 
 namespace plchook::lint {
@@ -131,11 +132,11 @@ std::string ParseReportRequest(std::string_view value, ReportRequest& request) {
   const std::size_t equals = value.find('=');
   const std::string_view name = value.substr(0, equals);
   if (equals == std::string_view::npos || equals + 1 == value.size()) {
-    return "--report is FORMAT=FILE (- for standard output), not '" + std::string(value) + "'";
+    return "--report is FORMAT=FILE (- for standard output), not '" + ShownValue(value) + "'";
   }
   request.format = FindFormat(name);
   if (request.format == nullptr) {
-    return "--report: the format is " + FormatNames(false) + ", not '" + std::string(name) + "'";
+    return "--report: the format is " + FormatNames(false) + ", not '" + ShownValue(name) + "'";
   }
   request.file = std::string(value.substr(equals + 1));
   return {};

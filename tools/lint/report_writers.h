@@ -47,9 +47,6 @@ class ReportOut {
   bool failed_ = false;
 };
 
-// A report as it is made: each file's findings in the order of the run, then the end, with the
-// run's counts and every error. Formats whose beginning needs the counts or the errors (JSON,
-// SARIF) keep the findings compact until the end; the others write each file's as it comes.
 // Writes parts' findings apart from the report, as its writer would write them: one for each
 // thread, so that parts are written at once.
 class PartWriter {
@@ -58,6 +55,9 @@ class PartWriter {
   virtual void Write(const LintResult& part, std::string& out) = 0;
 };
 
+// A report as it is made: each file's findings in the order of the run, then the end, with the
+// run's counts and every error. Formats whose beginning needs the counts or the errors (JSON,
+// SARIF) keep the findings compact until the end; the others write each file's as it comes.
 class ReportWriter {
  public:
   virtual ~ReportWriter() = default;
@@ -120,10 +120,6 @@ struct ReportRequest {
 
 // Reads "FORMAT=FILE" into `request`; returns what is wrong, empty when nothing is.
 std::string ParseReportRequest(std::string_view value, ReportRequest& request);
-
-// Whether two reports would be written to one place: `files` as the user named them, "-" for
-// standard output. Returns the one named twice, or null.
-const std::string* NamedTwice(const std::vector<std::string>& files);
 
 // The whole report of `result` at once, in the format named so.
 std::string WriteReport(const ReportFormat& format, const LintResult& result, const ToUtf8& toUtf8,

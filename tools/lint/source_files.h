@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plchook::lint {
@@ -17,7 +18,11 @@ constexpr const char* kNotRegularFile =
 struct FolderListing {
   std::vector<std::string> files;  // regular files, and links that lead nowhere
   std::vector<std::string> folders;
+  std::vector<std::string> linkedFolders;  // those of `folders` that are links (or junctions)
   std::vector<std::string> others;  // pipes, devices, sockets: reading one could wait for ever
+  // Entries whose kind cannot be told (a link in a folder that may be listed but not entered),
+  // with why: each could be a folder of sources, so none is passed over in silence.
+  std::vector<std::pair<std::string, std::string>> unknown;
   // The folder's own Identity(), where listing it tells it at no cost; else empty.
   std::string identity;
 };

@@ -2,18 +2,11 @@
 
 #include <algorithm>
 
+#include "ascii_case.h"
 #include "xml_container.h"
 
 namespace plchook::lint {
 namespace {
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
-}
 
 // The located text from `from` to `to` as the host holds it.
 HostPiece Piece(const LocatedText& located, std::size_t from, std::size_t to,

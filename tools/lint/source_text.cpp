@@ -109,17 +109,24 @@ LocatedText Locate(std::string_view bytes, SourceEncoding encoding, std::size_t 
   return located;
 }
 
+SourceEncoding ChosenEncoding(std::string_view bytes, EncodingChoice choice) {
+  switch (choice) {
+    case EncodingChoice::Utf8:
+      return SourceEncoding::Utf8;
+    case EncodingChoice::Auto: {
+      const Utf8Check check = CheckUtf8(bytes);
+      return check.valid && check.beyondAscii ? SourceEncoding::Utf8 : SourceEncoding::Ansi;
+    }
+    case EncodingChoice::Ansi:
+      break;
+  }
+  return SourceEncoding::Ansi;
+}
+
 LocatedText Locate(std::string_view bytes, EncodingChoice choice) {
   const auto [bomEncoding, bom] = ReadBom(bytes);
   if (bom != 0) return Locate(bytes, bomEncoding, bom);
-  SourceEncoding encoding = SourceEncoding::Ansi;
-  if (choice == EncodingChoice::Utf8) {
-    encoding = SourceEncoding::Utf8;
-  } else if (choice == EncodingChoice::Auto) {
-    const Utf8Check check = CheckUtf8(bytes);
-    if (check.valid && check.beyondAscii) encoding = SourceEncoding::Utf8;
-  }
-  return Locate(bytes, encoding, 0);
+  return Locate(bytes, ChosenEncoding(bytes, choice), 0);
 }
 
 void PositionMap::Anchor(std::size_t text, std::size_t located) {
@@ -188,12 +195,6 @@ std::vector<std::size_t> LineStarts(std::string_view text) {
     }
   }
   return starts;
-}
-
-std::size_t Utf16Units(std::string_view utf8) {
-  std::size_t units = 0;
-  for (std::size_t i = 0; i < utf8.size();) units += DecodeUtf8(utf8, i) > 0xFFFF ? 2 : 1;
-  return units;
 }
 
 TextPlaces::TextPlaces(const LocatedText& located,

@@ -55,6 +55,8 @@ struct Utf8Check {
   bool beyondAscii;
 };
 Utf8Check CheckUtf8(std::string_view bytes);
+// The encoding of `bytes` that say nothing of theirs (no BOM, no declaration), by `choice`.
+SourceEncoding ChosenEncoding(std::string_view bytes, EncodingChoice choice);
 // The source as positions are counted in: by its BOM, else by `choice`.
 LocatedText Locate(std::string_view bytes, EncodingChoice choice);
 // The same with the encoding known (an XML file's declaration): UTF-16 is made UTF-8.
@@ -124,8 +126,6 @@ class TextPlaces {
 
 // Where each line of `text` begins (LF, CR LF or a lone CR ends one), the first at 0.
 std::vector<std::size_t> LineStarts(std::string_view text);
-// UTF-16 code units of UTF-8 text.
-std::size_t Utf16Units(std::string_view utf8);
 
 }  // namespace plchook::lint
 

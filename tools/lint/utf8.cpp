@@ -58,4 +58,10 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+std::size_t Utf16Units(std::string_view utf8) {
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < utf8.size();) units += DecodeUtf8(utf8, i) > 0xFFFF ? 2 : 1;
+  return units;
+}
+
 }  // namespace plchook::lint

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <set>
 
+#include "baseline.h"
+#include "exclude_patterns.h"
 #include "report_writers.h"
 
 namespace plchook::lint {
@@ -26,15 +28,27 @@ bool IsSourceName(const std::string& name, const std::vector<std::string>& exten
 
 namespace {
 
+// Where a folder really is, links resolved as the platform's Absolute resolves a file's folder.
+std::string PlaceOf(SourceFiles& files, const std::string& folder) {
+  return FolderOfPlace(BaselinePlace(files.Absolute(JoinPath(folder, "x"))));
+}
+
 // One folder given, walked down.
 class FolderWalk {
  public:
-  FolderWalk(const std::vector<std::string>& extensions, SourceFiles& files,
-             std::vector<SourceEntry>& entries)
-      : extensions_(extensions), files_(files), entries_(entries) {}
+  FolderWalk(const std::vector<std::string>& extensions, const ExcludePatterns& excluded,
+             const std::vector<std::string>* roots, SourceFiles& files,
+             std::vector<SourceEntry>& entries, std::vector<std::string>* notFollowed)
+      : extensions_(extensions),
+        excluded_(excluded),
+        roots_(roots),
+        files_(files),
+        entries_(entries),
+        notFollowed_(notFollowed) {}
 
-  // Adds the sources of `folder` and of the folders in it.
-  void Walk(const std::string& folder) {
+  // Adds the sources of `folder` and of the folders in it; `relative` is its path from the folder
+  // given, which --exclude matches ("" for that one).
+  void Walk(const std::string& folder, const std::string& relative = {}) {
     FolderListing listing;
     std::string reason;
     const bool listed = files_.List(folder, listing, reason);
@@ -47,7 +61,15 @@ class FolderWalk {
       entries_.emplace_back(folder, "cannot list " + DisplayName(folder) + ": " + reason);
       return;
     }
-    const auto isSource = [&](const std::string& n) { return IsSourceName(n, extensions_); };
+    const auto inside = [&](const std::string& name) {
+      return relative.empty() ? name : relative + "/" + name;
+    };
+    const auto excluded = [&](const std::string& name, bool isFolder) {
+      return !excluded_.Empty() && excluded_.Excludes(inside(name), isFolder);
+    };
+    const auto isSource = [&](const std::string& n) {
+      return IsSourceName(n, extensions_) && !excluded(n, false);
+    };
     std::vector<std::string> names;
     std::copy_if(listing.files.begin(), listing.files.end(), std::back_inserter(names), isSource);
     for (const std::string& name : listing.others) {
@@ -64,14 +86,39 @@ class FolderWalk {
         entries_.emplace_back(path).walked = true;
       }
     }
-    for (const std::string& name : listing.folders) Walk(JoinPath(folder, name));
+    std::sort(listing.unknown.begin(), listing.unknown.end());
+    for (const auto& [name, why] : listing.unknown) {
+      if (excluded(name, false) && excluded(name, true)) continue;
+      const std::string path = JoinPath(folder, name);
+      entries_.emplace_back(path, "cannot tell what " + DisplayName(path) + " is: " + why);
+    }
+    const std::set<std::string> linked(listing.linkedFolders.begin(), listing.linkedFolders.end());
+    for (const std::string& name : listing.folders) {
+      if (excluded(name, true)) continue;
+      const std::string path = JoinPath(folder, name);
+      if (roots_ != nullptr && linked.count(name) != 0 && !LeadsInside(path)) {
+        if (notFollowed_ != nullptr) notFollowed_->push_back(path);
+        continue;
+      }
+      Walk(path, inside(name));
+    }
   }
 
  private:
   const std::vector<std::string>& extensions_;
+  const ExcludePatterns& excluded_;
+  const std::vector<std::string>* roots_;  // the folders given, as places; null: follow all
   SourceFiles& files_;
   std::vector<SourceEntry>& entries_;
+  std::vector<std::string>* notFollowed_;
   std::set<std::string> walked_;  // folder identities
+
+  bool LeadsInside(const std::string& link) const {
+    const std::string place = PlaceOf(files_, link);
+    return std::any_of(roots_->begin(), roots_->end(), [&](const std::string& root) {
+      return place == root || IsInsidePlace(root, place);
+    });
+  }
 };
 
 }  // namespace
@@ -81,15 +128,25 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder.empty() || separated ? folder + name : folder + "/" + name;
 }
 
-std::vector<SourceEntry> ListSources(const LintArguments& args, SourceFiles& files) {
+std::vector<SourceEntry> ListSources(const LintArguments& args, SourceFiles& files,
+                                     std::vector<std::string>* notFollowed) {
   std::vector<SourceEntry> entries;
+  const ExcludePatterns excluded(args.excludes);
+  std::vector<std::string> roots;
+  if (!args.followLinks) {
+    for (const std::string& path : args.paths) {
+      if (path != "-" && files.IsDirectory(path)) roots.push_back(PlaceOf(files, path));
+    }
+  }
   for (const std::string& path : args.paths) {
     if (path == "-" || !files.IsDirectory(path)) {
       entries.emplace_back(path);
       continue;
     }
     const std::size_t before = entries.size();
-    FolderWalk(args.extensions, files, entries).Walk(path);
+    FolderWalk(args.extensions, excluded, args.followLinks ? nullptr : &roots, files, entries,
+               notFollowed)
+        .Walk(path);
     if (entries.size() == before) {
       entries.emplace_back(
           path, "no IEC source files (" + args.extensionList + ") in " + DisplayName(path));

@@ -26,10 +26,14 @@ struct SourceEntry {
 // The sources of `args.paths`, in order: a file or "-" as it is (the run reads standard input
 // before the others start), a folder's source files (by extension, any ASCII case) recursively,
 // in name order with the folders after the files beside them, following links to folders and
-// walking each real folder once. What cannot be listed, entered or told apart, a source that is
+// walking each real folder once, without what --exclude leaves out (a file named itself is
+// linted all the same). What cannot be listed, entered or told apart, a source that is
 // no regular file (never opened) and a folder without sources are entries with their error. No
 // file is read.
-std::vector<SourceEntry> ListSources(const LintArguments& args, SourceFiles& files);
+// A link to a folder is followed when it leads inside one of the folders given (by where
+// SourceFiles::Absolute places it), or with `args.followLinks`; the others go to `notFollowed`.
+std::vector<SourceEntry> ListSources(const LintArguments& args, SourceFiles& files,
+                                     std::vector<std::string>* notFollowed = nullptr);
 
 // Whether a walk takes the file `name` as a source: its extension is one of `extensions`, in any
 // ASCII case.

@@ -4,20 +4,13 @@
 #include <memory>
 #include <rapidxml.hpp>
 
+#include "ascii_case.h"
 #include "utf8.h"
 
 namespace plchook::lint {
 namespace {
 
 using Node = rapidxml::xml_node<char>;
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
-}
 
 std::string_view Name(const Node& node) { return {node.name(), node.name_size()}; }
 
@@ -245,10 +238,7 @@ ContainerText ReadContainer(std::string_view bytes, ContainerKind kind, Encoding
             ? Attribute(*first, "encoding")
             : std::string_view();
     if (declared.empty()) {
-      const bool utf8 =
-          choice == EncodingChoice::Utf8 ||
-          (choice == EncodingChoice::Auto && CheckUtf8(text).valid && CheckUtf8(text).beyondAscii);
-      out.located.encoding = utf8 ? SourceEncoding::Utf8 : SourceEncoding::Ansi;
+      out.located.encoding = ChosenEncoding(text, choice);
     } else if (SameLetters(declared, "utf-8")) {
       out.located.encoding = SourceEncoding::Utf8;
     } else if (NamesCodePage(declared, codePage.number)) {

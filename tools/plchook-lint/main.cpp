@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -102,9 +104,8 @@ int PrintHelp() {
       "the help");
 }
 
-}  // namespace
-
-int Main(const std::vector<std::string>& args) {
+// The program, whose resource failures Main turns into one line.
+int Lint(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "server") return RunServer({args.begin() + 1, args.end()});
   for (const std::string& arg : args) {
     if (arg == "--") break;
@@ -166,6 +167,21 @@ int Main(const std::vector<std::string>& args) {
   for (const std::string& message : failed) Complain(message);
   if (!failed.empty()) return kExitErrors;
   return lint::ExitStatus(totals);
+}
+
+}  // namespace
+
+int Main(const std::vector<std::string>& args) {
+  // Memory running out, wherever it does, ends the run with one line; what was written stays
+  // whole, since every file is replaced only once complete.
+  try {
+    return Lint(args);
+  } catch (const std::bad_alloc&) {
+    Complain("out of memory: the run is stopped (fewer --jobs, or more memory, may let it end)");
+  } catch (const std::system_error& e) {
+    Complain(std::string("a system resource ran out: ") + e.what());
+  }
+  return kExitErrors;
 }
 
 }  // namespace plchook::lint_program

@@ -87,11 +87,16 @@ bool MapSource(int fd, std::size_t size, SourceText& content) {
     }
   }
   if (slot == nullptr) return false;
-  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  // Pages faulted in at once are faster to scan, up to a size; a larger file is faulted in as it
+  // is read, so that its first bytes are judged (a NUL, say) before it is all resident.
+  constexpr std::size_t kPopulateUpTo = std::size_t{64} << 20;
+  const int populate = size <= kPopulateUpTo ? MAP_POPULATE : 0;
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | populate, fd, 0);
   if (map == MAP_FAILED) {
     slot->base.store(nullptr);
     return false;
   }
+  if (populate == 0) ::madvise(map, size, MADV_SEQUENTIAL);
   slot->size.store(size, std::memory_order_relaxed);
   slot->lost.store(false);
   slot->base.store(static_cast<const char*>(map), std::memory_order_release);

@@ -1,6 +1,10 @@
 // plchook-lint's system on Linux and other POSIX systems: file descriptors, stat and mmap.
 #include <dirent.h>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#include <pthread.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,8 +74,14 @@ class PosixFiles final : public lint::SourceFiles {
       if (type == DT_LNK || type == DT_UNKNOWN) {
         struct stat s;
         if (::fstatat(::dirfd(dir), entry->d_name, &s, 0) != 0) {
-          type = DT_REG;  // reading says what is wrong with it
+          if (errno != ENOENT) {
+            listing.unknown.emplace_back(name, std::strerror(errno));
+            continue;
+          }
+          type = DT_REG;  // a link that leads nowhere: reading says so, if it is a source
         } else {
+          if (S_ISDIR(s.st_mode) && entry->d_type == DT_LNK)
+            listing.linkedFolders.emplace_back(name);
           type = S_ISDIR(s.st_mode) ? DT_DIR : S_ISREG(s.st_mode) ? DT_REG : DT_FIFO;
         }
       }
@@ -212,6 +222,19 @@ void PreparePlatform() {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
     if (::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) std::_Exit(2);
   }
+#ifdef __GLIBC__
+  // A thread's own malloc arena reserves 64 MiB of address space: bounded, so that the lint needs
+  // little more with many processors than with one (and a limit of virtual memory holds).
+  ::mallopt(M_ARENA_MAX, 2);
+  // So does each thread's stack (8 MiB by default); the lint's threads scan in loops, not deep
+  // recursion, and 1 MiB leaves them ample room.
+  pthread_attr_t attributes;
+  if (::pthread_getattr_default_np(&attributes) == 0) {
+    ::pthread_attr_setstacksize(&attributes, std::size_t{1} << 20);
+    ::pthread_setattr_default_np(&attributes);
+    ::pthread_attr_destroy(&attributes);
+  }
+#endif
   lint::InstallMappedSourceHandler();
 }
 

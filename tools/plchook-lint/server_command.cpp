@@ -130,6 +130,7 @@ int RunServer(const std::vector<std::string>& args) {
   server::ServerHost host;
   host.write = WriteAll;
   host.readFile = ReadWholeFile;
+  host.files = &Files();
   host.documentation = InstalledDocumentation();
   host.version = PLCHOOK_VERSION;
   return server::RunServer(ReadInput, std::move(host), Complain);

@@ -29,13 +29,18 @@ test('the program: the setting, else the bundled one, else the PATH', () => {
 
 test('the settings the server is sent', () => {
   const cases = [
-    { what: 'defaults', given: {}, sent: { codepage: 1252, nestedComments: false, select: [], ignore: [] } },
+    { what: 'defaults: only the code page', given: {}, sent: { codepage: 1252 } },
     {
-      what: 'all of them',
+      what: 'all of them, as the options are named',
       given: { codepage: 932, nestedComments: true, select: ['value-syntax'], ignore: ['x', 3], baseline: ' b.json ' },
-      sent: { codepage: 932, nestedComments: true, select: ['value-syntax'], ignore: ['x'], baseline: 'b.json' },
+      sent: { codepage: 932, 'nested-comments': true, select: ['value-syntax'], ignore: ['x'], baseline: 'b.json' },
     },
-    { what: 'a code page without a table is the default', given: { codepage: 437 }, sent: { codepage: 1252, nestedComments: false, select: [], ignore: [] } },
+    {
+      what: 'not nesting is left to an export\'s header; empty lists are not sent',
+      given: { nestedComments: false, select: [], ignore: [] },
+      sent: { codepage: 1252 },
+    },
+    { what: 'a code page without a table is the default', given: { codepage: 437 }, sent: { codepage: 1252 } },
   ];
   for (const c of cases) {
     assert.deepEqual(serverSettings((name) => c.given[name], undefined), c.sent, c.what);

@@ -86,6 +86,8 @@ void Loaded(HMODULE module) {
 
 void Unloading() { gUnloaded = true; }
 
+const char* HookBeingCalled() { return gCallingHook; }
+
 CallingHook::CallingHook(const char* function) { gCallingHook = function; }
 
 CallingHook::~CallingHook() { gCallingHook = nullptr; }

@@ -27,6 +27,9 @@ class WatchedMemory {
   std::string onWrite, onRead;
 };
 
+// The hook being called now, null between calls; for a watcher on another thread.
+const char* HookBeingCalled();
+
 // While it lives, the hook `function` (a name that outlives it) is being called on this thread.
 class CallingHook {
  public:

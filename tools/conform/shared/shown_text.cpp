@@ -60,6 +60,9 @@ std::string ExceptionName(unsigned long code) {
       return "breakpoint";
     case 0xE06D7363:
       return "C++ exception";
+    case 0x80000100:
+      // Wine loads a DLL whose import its DLL lacks, binding the import to a stub that raises this.
+      return "a call of an imported function that its DLL does not export";
     default:
       return "exception";
   }

@@ -11,6 +11,11 @@ namespace {
 
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
+// The name of the suites' whole: the program's, when it gave one.
+std::string ToolName(const ToolInfo& tool) {
+  return tool.name.empty() ? "plchook-lint" : tool.name;
+}
+
 void Counts(std::string& out, std::size_t tests, std::size_t failures, std::size_t errors) {
   AppendXmlAttribute(out, "tests", std::to_string(tests));
   AppendXmlAttribute(out, "failures", std::to_string(failures));
@@ -21,7 +26,7 @@ void Counts(std::string& out, std::size_t tests, std::size_t failures, std::size
 class JunitWriter final : public ReportWriter {
  public:
   JunitWriter(ReportOut& out, const ToUtf8& toUtf8, const ToolInfo& tool)
-      : out_(out), toUtf8_(toUtf8), tool_(tool.name.empty() ? "plchook-lint" : tool.name) {}
+      : out_(out), toUtf8_(toUtf8), tool_(ToolName(tool)) {}
   void Add(const LintResult& part) override { held_.Append(part, false); }
   void Finish(const LintTotals& totals) override {
     const LintResult& all = held_;
@@ -123,7 +128,7 @@ std::unique_ptr<ReportWriter> NewJunitWriter(ReportOut& out, const ToUtf8& toUtf
 std::string JunitRuleList(const ToolInfo& tool) {
   std::string out(kDeclaration);
   out += "<testsuites";
-  AppendXmlAttribute(out, "name", tool.name.empty() ? "plchook-lint" : tool.name);
+  AppendXmlAttribute(out, "name", ToolName(tool));
   Counts(out, Rules().size(), 0, 0);
   out += ">\n  <testsuite name=\"rules\"";
   Counts(out, Rules().size(), 0, 0);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <iterator>
 
+#include "report_escapes.h"
+
 namespace plchook::lint {
 
 std::string Summary(const LintTotals& totals) {
@@ -16,6 +18,18 @@ std::string Summary(const LintTotals& totals) {
   if (totals.baselined) out += "; " + std::to_string(totals.known) + " known (in the baseline)";
   if (!totals.errors.empty()) {
     out += "; " + std::to_string(totals.errors.size()) + " file(s) could not be checked";
+  }
+  if (!totals.notFollowed.empty()) {
+    // Named, a few: a link to /proc in a tree must not make a line of the whole machine.
+    out += "; " + std::to_string(totals.notFollowed.size()) +
+           " link(s) to folders outside the folders given not followed (--follow-links follows "
+           "them): ";
+    for (std::size_t i = 0; i < totals.notFollowed.size() && i < 3; ++i) {
+      out += (i == 0 ? "" : ", ") + DisplayName(totals.notFollowed[i]);
+    }
+    if (totals.notFollowed.size() > 3) {
+      out += " and " + std::to_string(totals.notFollowed.size() - 3) + " more";
+    }
   }
   return out;
 }
