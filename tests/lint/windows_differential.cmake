@@ -54,10 +54,19 @@ function(same name)
     else()
       set(command ${WINDOWS})
     endif()
-    execute_process(COMMAND ${command} ${arg_UNPARSED_ARGUMENTS} ${input}
-                    WORKING_DIRECTORY "${WORK}" TIMEOUT 300
-                    OUTPUT_FILE "${WORK}/${name}.${side}.out" ERROR_FILE "${WORK}/${name}.${side}.err"
-                    RESULT_VARIABLE status_${side})
+    # Wine on a loaded machine now and then fails to start a program at all, before any of its
+    # code runs, and says so on standard output: that start is tried again, never the program's
+    # own result.
+    foreach(attempt 1 2 3)
+      execute_process(COMMAND ${command} ${arg_UNPARSED_ARGUMENTS} ${input}
+                      WORKING_DIRECTORY "${WORK}" TIMEOUT 300
+                      OUTPUT_FILE "${WORK}/${name}.${side}.out" ERROR_FILE "${WORK}/${name}.${side}.err"
+                      RESULT_VARIABLE status_${side})
+      file(READ "${WORK}/${name}.${side}.out" started LIMIT 200)
+      if(NOT side STREQUAL "windows" OR NOT started MATCHES "^Application could not be started")
+        break()
+      endif()
+    endforeach()
   endforeach()
   if(NOT status_native STREQUAL status_windows)
     file(READ "${WORK}/${name}.windows.err" said)
