@@ -79,6 +79,11 @@ npm_tree() {
   fi
 }
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# vsce and the editors' tests need Node.js 20 or later; Debian 12's is 18. Where the machine's is
+# older, the build takes the one of this tree (CMake looks there first).
+if [ "$(node -p 'process.versions.node.split(".")[0] >= 20' 2>/dev/null)" != true ]; then
+  npm_tree node scripts/node
+fi
 npm_tree lsp-tests tests/lint-server
 npm_tree vscode-extension editors/vscode
 # ajv, the JSON Schema validator the lint's Code Quality report is checked with.

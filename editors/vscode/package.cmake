@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Makes the extension's .vsix OUTPUT, of VERSION, for the platform TARGET (linux-x64, win32-x64) in STAGE:
 # the extension's files from SOURCE, the production packages of the npm tree TREE, the rules'
-# documentation and PROGRAM, the plchook-lint it starts, packed by VSCE.
+# documentation and PROGRAM, the plchook-lint it starts, packed by VSCE under NODE.
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${STAGE}/bin" "${STAGE}/docs" "${STAGE}/node_modules")
 foreach(name extension.js server_launch.js README.md)
@@ -33,7 +33,7 @@ foreach(folder IN LISTS folders)
   endif()
 endforeach()
 file(REMOVE "${OUTPUT}")
-execute_process(COMMAND "${VSCE}" package --allow-missing-repository
+execute_process(COMMAND "${NODE}" "${VSCE}" package --allow-missing-repository
                         --target "${TARGET}" --out "${OUTPUT}"
                 WORKING_DIRECTORY "${STAGE}" RESULT_VARIABLE status OUTPUT_VARIABLE output
                 ERROR_VARIABLE output)

@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "doc_tables.h"
 #include "lint.h"
 #include "lint_options.h"
 #include "memory_files.h"
@@ -206,21 +205,12 @@ TEST(Configuration, KeysOfAnotherProgram) {
 // docs/lint.md's table of keys has a row for each configured option, and for no other: an option
 // made a key shows up there, or this fails.
 TEST(Configuration, DocsListTheKeysOfTheOptions) {
-  std::ifstream file(std::string(PLCHOOK_DOCS) + "/lint.md", std::ios::binary);
-  ASSERT_TRUE(file);
-  const std::string lint(std::istreambuf_iterator<char>(file), {});
-  const std::size_t table = lint.find("\n| Key | Value | Option |");
-  ASSERT_NE(table, std::string::npos);
-  const std::size_t end = lint.find("\n\n", table);
-  std::set<std::string> documented;
-  for (std::size_t row = lint.find("\n| `", table); row < end; row = lint.find("\n| `", row + 1)) {
-    // The first cell: one key or several, each in backquotes.
-    const std::string cell = lint.substr(row + 2, lint.find(" |", row + 2) - row - 2);
-    for (std::size_t at = cell.find('`'); at != std::string::npos;
-         at = cell.find('`', cell.find('`', at + 1) + 1)) {
-      documented.insert(cell.substr(at + 1, cell.find('`', at + 1) - at - 1));
-    }
-  }
+  const std::string lint = lint::docs::ReadDoc(PLCHOOK_DOCS, "lint.md");
+  ASSERT_FALSE(lint.empty());
+  bool found = false;
+  const std::set<std::string> documented =
+      lint::docs::FirstColumnNames(lint, "| Key | Value | Option |", found);
+  ASSERT_TRUE(found);
   std::set<std::string> configured;
   std::vector<lint::LintOption> options = lint::LintOptions();
   options.push_back(lint::CodePageOption());

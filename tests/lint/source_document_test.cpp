@@ -2,11 +2,13 @@
 // exports with their header; each finding placed in the file itself.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "codepage.h"
+#include "doc_tables.h"
 #include "lint_document.h"
 #include "pragma/checker.h"
 #include "pragma/rules.h"
@@ -310,5 +312,22 @@ TEST(SourceDocument, ExportHeaderDecidesNesting) {
       << "each object by its own header";
   EXPECT_EQ(Lint("a.exp", nests + flat).findings, (Findings{"4:14:14 value-syntax"}));
 }
+
+#ifdef PLCHOOK_DOCS
+// docs/lint.md says the kinds of the table: the default of --extensions, and a row of its table
+// of readers for each extension, none for another.
+TEST(SourceKinds, DocsListTheKindsOfTheTable) {
+  const std::string lint = lint::docs::ReadDoc(PLCHOOK_DOCS, "lint.md");
+  ASSERT_FALSE(lint.empty());
+  EXPECT_NE(lint.find("default `" + lint::DefaultExtensionList() + "`"), std::string::npos)
+      << lint::DefaultExtensionList();
+  bool found = false;
+  const std::set<std::string> documented =
+      lint::docs::FirstColumnNames(lint, "| Extensions | Read as |", found);
+  ASSERT_TRUE(found);
+  const std::vector<std::string> extensions = lint::DefaultExtensions();
+  EXPECT_EQ(documented, std::set<std::string>(extensions.begin(), extensions.end()));
+}
+#endif
 
 }  // namespace

@@ -61,6 +61,10 @@ struct CheckInfo {
   bool needsStandIns;
 };
 
+// What the runner asks a child first, before any check: whether the DLL loads at all. No check
+// may be named so, or the child would run the probe in its place.
+constexpr const char kProbeName[] = "probe";
+
 // The table (checks/table.cpp), in the order the checks run and are listed.
 extern const CheckInfo kChecks[];
 extern const std::size_t kCheckCount;

@@ -203,7 +203,7 @@ int RunChild(const ChildOptions& options) {
   context.seed = options.seed;
   context.timeoutMs = options.timeoutMs;
   try {
-    if (options.check == "probe") {
+    if (options.check == kProbeName) {
       CheckProbe(context, report);
     } else if (const CheckInfo* check = FindCheck(options.check)) {
       check->run(context, report);

@@ -424,7 +424,7 @@ RunResult Run(RunOptions options) {
   options.dll = Resolve(options.dll);
   if (!options.seedGiven) options.seed = ::GetTickCount() ^ (::GetCurrentProcessId() << 16);
 
-  static const CheckInfo kProbe = {"probe", "", nullptr, false};
+  static const CheckInfo kProbe = {kProbeName, "", nullptr, false};
   const std::string unloadable = WhyUnloadable(RunChildProcess(kProbe, options), options);
 
   RunResult result;

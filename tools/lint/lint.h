@@ -54,7 +54,9 @@ bool StopsTheCheck(std::size_t rule);
 bool IsHideable(std::size_t rule);
 // Why a comment or a baseline cannot hide it; empty when it can.
 std::string_view WhyNotHideable(std::size_t rule);
-// The lint's own rules (lexical, and of suppressions), whose message is their summary.
+// The lint's own rules (lexical, of suppressions, and unheld characters) but `pragma-message`:
+// a finding of one that holds no message says its rule's summary. Not whether a comment or a
+// baseline can hide it (unclosed-string is own and hideable): IsHideable says that.
 bool IsOwnRule(std::size_t rule);
 
 // One finding, by offsets: its file and texts are held once by the result that holds it. A

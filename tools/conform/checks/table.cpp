@@ -15,7 +15,7 @@ void CheckEditing(const ChildContext& context, Report& report);
 void CheckMemory(const ChildContext& context, Report& report);
 
 // Name, what it proves, the check, whether it needs the stand-ins.
-const CheckInfo kChecks[] = {
+extern constexpr CheckInfo kChecks[] = {
     {"load", "loads and unloads 1,000 times without growing handles or committed memory", CheckLoad,
      false},
     {"exports", "every hook under the exact name the host looks up", CheckExports, false},
@@ -39,6 +39,18 @@ const CheckInfo kChecks[] = {
      CheckEditing, true},
 };
 const std::size_t kCheckCount = sizeof kChecks / sizeof kChecks[0];
+
+constexpr bool SameName(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+constexpr bool NoneIsTheProbe() {
+  for (const CheckInfo& check : kChecks) {
+    if (SameName(check.name, kProbeName)) return false;
+  }
+  return true;
+}
+static_assert(NoneIsTheProbe(), "a check named as the probe would never run");
 
 const CheckInfo* FindCheck(std::string_view name) {
   for (const CheckInfo& check : kChecks) {
