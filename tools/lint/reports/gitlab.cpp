@@ -153,18 +153,6 @@ std::unique_ptr<ReportWriter> NewGitlabWriter(ReportOut& out, const ToUtf8& toUt
 }
 
 // An array of {"check_name", "description"}, a rule a line.
-std::string GitlabRuleList(const ToolInfo&) {
-  std::string out;
-  JsonEmitter json(out);
-  json.Array(nullptr);
-  for (const Rule& rule : Rules()) {
-    json.Object(nullptr, Layout::kOneLine)
-        .String("check_name", rule.id)
-        .String("description", rule.summary)
-        .Close();
-  }
-  json.Close().EndDocument();
-  return out;
-}
+std::string GitlabRuleList(const ToolInfo&) { return JsonRuleArray("check_name", "description"); }
 
 }  // namespace plchook::lint

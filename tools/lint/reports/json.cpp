@@ -2,6 +2,7 @@
 #include "json_emitter.h"
 #include "pragma/rules.h"
 #include "report_escapes.h"
+#include "report_words.h"
 #include "report_writers.h"
 #include "written_once.h"
 
@@ -74,18 +75,6 @@ std::unique_ptr<ReportWriter> NewJsonWriter(ReportOut& out, const ToUtf8& toUtf8
 }
 
 // An array of {"id", "summary"}, a rule a line.
-std::string JsonRuleList(const ToolInfo&) {
-  std::string out;
-  JsonEmitter json(out);
-  json.Array(nullptr);
-  for (const Rule& rule : Rules()) {
-    json.Object(nullptr, Layout::kOneLine)
-        .String("id", rule.id)
-        .String("summary", rule.summary)
-        .Close();
-  }
-  json.Close().EndDocument();
-  return out;
-}
+std::string JsonRuleList(const ToolInfo&) { return JsonRuleArray("id", "summary"); }
 
 }  // namespace plchook::lint

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <iterator>
 
+#include "json_emitter.h"
+#include "pragma/rules.h"
 #include "report_escapes.h"
 
 namespace plchook::lint {
@@ -45,6 +47,20 @@ void AppendCode(std::string& out, std::int32_t code) {
   const auto written = std::to_chars(std::begin(digits), std::end(digits), code);
   out.append(digits, written.ptr);
   out += ']';
+}
+
+std::string JsonRuleArray(const char* idKey, const char* summaryKey) {
+  std::string out;
+  JsonEmitter json(out);
+  json.Array(nullptr);
+  for (const Rule& rule : Rules()) {
+    json.Object(nullptr, JsonEmitter::Layout::kOneLine)
+        .String(idKey, rule.id)
+        .String(summaryKey, rule.summary)
+        .Close();
+  }
+  json.Close().EndDocument();
+  return out;
 }
 
 }  // namespace plchook::lint

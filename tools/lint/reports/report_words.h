@@ -16,6 +16,9 @@ std::string Summary(const LintTotals& totals);
 std::string FixedSummary(const LintTotals& totals);
 // ` [code N]` after a finding's message.
 void AppendCode(std::string& out, std::int32_t code);
+// The JSON formats' --list-rules: an array of objects, a rule a line, its id under `idKey` and
+// its summary under `summaryKey`.
+std::string JsonRuleArray(const char* idKey, const char* summaryKey);
 
 }  // namespace plchook::lint
 
