@@ -1,4 +1,6 @@
 // The lint's Windows files on real ones: which sources are mapped, where a folder really is.
+#include "windows_files.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,7 +10,6 @@
 
 #include "support/scratch_dir.h"
 #include "win32_handles.h"
-#include "windows_files.h"
 
 namespace {
 
