@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "baseline.h"
 #include "codepage.h"
 #include "document_lint.h"
 #include "document_store.h"
@@ -177,9 +178,8 @@ std::string FileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// What the command line's library finds in the same bytes: "line:rule" each.
-std::vector<std::string> CommandLineFindings(std::string_view bytes,
-                                             const codepages::CodePage& cp) {
+// What the command line's library finds in the same bytes.
+lint::LintResult CommandLineResult(std::string_view bytes, const codepages::CodePage& cp) {
   lint::LintContext context;
   context.check = [&cp](const char* text, int32_t* count, PragmaMessage* records) {
     return plchook::pragma::CheckPragmaFolded(text, count, records, cp.fold);
@@ -199,23 +199,31 @@ std::vector<std::string> CommandLineFindings(std::string_view bytes,
                       [&](char32_t c, std::string& out) { return encoder.Append(c, out); }};
   std::vector<lint::LintResult> parts;
   lint::LintScratch scratch;
-  lint::LintDocument("a.st", lint::SourceReader::Plain, bytes, reading, context, {}, parts,
+  lint::LintChoices choices;
+  choices.fingerprints = true;
+  lint::LintDocument("a.st", lint::SourceReader::Plain, bytes, reading, context, choices, parts,
                      scratch);
   lint::LintResult result;
   for (const lint::LintResult& part : parts) result.Append(part);
+  return result;
+}
+
+// The same, "line:rule" each of those not suppressed.
+std::vector<std::string> CommandLineFindings(std::string_view bytes,
+                                             const codepages::CodePage& cp) {
   std::vector<std::string> shown;
-  for (const lint::Finding& f : result.findings) {
+  for (const lint::Finding& f : CommandLineResult(bytes, cp).findings) {
     if (!f.suppressed)
       shown.push_back(std::to_string(f.line) + ":" + std::string(lint::Rules()[f.rule].id));
   }
   return shown;
 }
 
-std::vector<std::string> EditorFindings(const server::DocumentLinter& linter,
-                                        std::string_view text) {
+std::vector<std::string> EditorFindings(const server::DocumentLinter& linter, std::string_view text,
+                                        std::string_view path = "a.st") {
   const server::LineIndex lines(text);
   std::vector<std::string> shown;
-  for (const server::TextFinding& f : linter.Lint("a.st", text)) {
+  for (const server::TextFinding& f : linter.Lint(path, text)) {
     shown.push_back(std::to_string(lines.LineOf(f.begin) + 1) + ":" + f.rule);
   }
   return shown;
@@ -282,6 +290,23 @@ TEST(DocumentLint, RulesIgnoredAndACodePageRefused) {
       << "settings that cannot be used leave those before";
 }
 
+TEST(DocumentLint, TheBaselineKeepsOutWhatTheCommandLineKeepsOut) {
+  // A pragma's finding and an unclosed string, both of which a baseline hides on the command line.
+  const std::string bytes = "a : INT; {MIN=5 MAX=1}\nb : STRING := 'open\n";
+  server::LintSettings settings;
+  settings.baselineFolder = lint::BaselinePlace("/work");
+  for (const lint::Finding& f : CommandLineResult(bytes, *codepages::Find(1252)).findings) {
+    const std::string_view rule = lint::Rules()[f.rule].id;
+    settings.baseline.push_back(
+        {lint::RelativePlace(settings.baselineFolder, lint::BaselinePlace("/work/a.st")),
+         std::string(rule), lint::BaselineFingerprint(f.fingerprint, rule)});
+  }
+  ASSERT_EQ(settings.baseline.size(), 2u);
+  server::DocumentLinter linter;
+  ASSERT_EQ(linter.Configure(settings), "");
+  EXPECT_EQ(EditorFindings(linter, bytes, "/work/a.st"), std::vector<std::string>{});
+}
+
 TEST(DocumentLint, SuppressionFixesLeaveTheirFindingOut) {
   server::DocumentLinter linter;
   ASSERT_EQ(linter.Configure({}), "");
@@ -298,6 +323,8 @@ TEST(DocumentLint, SuppressionFixesLeaveTheirFindingOut) {
       {"a comment alone above", "// plchook-lint: ignore value-syntax\n{MIN=x value=y}\n",
        "minextern-syntax"},
       {"after non-ASCII", "\xC3\xA4\xC3\xB6 {MIN=x}\n", "minextern-syntax"},
+      {"an unclosed string, on no pragma's line", "a : INT;\n  b : STRING := 'open\n",
+       "unclosed-string"},
       {"CR LF, after non-ASCII",
        "VAR\r\n  n\xC3\xA4\xC3\x9F : INT; {MIN=0 MAX=100 value=150}\r\nEND_VAR\r\n",
        "init-value-outside-range"},

@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 
+#include "ascii_case.h"
 #include "codepage.h"
 #include "lint.h"
 #include "lint_document.h"
@@ -67,13 +68,6 @@ lint::LintContext ContextOf(const codepages::CodePage& codePage, bool nested) {
   context.toUtf8 = [&codePage](std::string_view text) { return codepages::ToUtf8(codePage, text); };
   context.scan = ScanOptionsOf(codePage, nested);
   return context;
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) ==
-                  std::toupper(static_cast<unsigned char>(y));
-         });
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -146,7 +140,7 @@ std::vector<TextFinding> DocumentLinter::Lint(std::string_view path, std::string
     for (const lint::Finding& f : part.findings) {
       if (f.suppressed) continue;
       const lint::Rule& rule = lint::Rules()[f.rule];
-      if (!known.empty() && !lint::IsOwnRule(f.rule)) {
+      if (!known.empty() && lint::IsHideable(f.rule)) {
         const auto entry = known.find({rule.id, lint::BaselineFingerprint(f.fingerprint, rule.id)});
         if (entry != known.end() && entry->second > 0) {
           --entry->second;
@@ -180,7 +174,7 @@ std::vector<DocumentLinter::Fix> DocumentLinter::SuppressionFixes(std::string_vi
                                                                   const std::string& rule) const {
   std::vector<Fix> fixes;
   const std::size_t ruleIndex = lint::RuleIndexOfId(rule);
-  if (ruleIndex == lint::Rules().size() || lint::IsOwnRule(ruleIndex)) return fixes;
+  if (ruleIndex == lint::Rules().size() || !lint::IsHideable(ruleIndex)) return fixes;
   const codepages::CodePage& codePage = *codepages::Find(settings_.codePage);
   const SourceBytes bytes(codePage, text);
   const std::string_view source = bytes.Bytes();
@@ -189,10 +183,14 @@ std::vector<DocumentLinter::Fix> DocumentLinter::SuppressionFixes(std::string_vi
   lint::ScanSource(source, ScanOptionsOf(codePage, Nested()), scanned);
   const auto pragma = std::find_if(scanned.pragmas.begin(), scanned.pragmas.end(),
                                    [&](const lint::SourcePragma& p) { return p.at.offset == at; });
-  if (pragma == scanned.pragmas.end()) return fixes;
   const LineIndex lines(source);
-  const std::size_t first = pragma->at.line - 1;
-  const std::size_t last = lines.LineOf(pragma->at.offset + 1 + pragma->text.size());
+  // A pragma's lines, or the line of a finding that is no pragma's (an unclosed string): each
+  // fix below is offered only once linting the edited text shows it works there.
+  const std::size_t first =
+      pragma == scanned.pragmas.end() ? lines.LineOf(at) : pragma->at.line - 1;
+  const std::size_t last = pragma == scanned.pragmas.end()
+                               ? first
+                               : lines.LineOf(pragma->at.offset + 1 + pragma->text.size());
   const auto textEdit = [&](std::size_t from, std::size_t to, std::string inserted) {
     return TextEdit{bytes.TextOffset(from), bytes.TextOffset(to), std::move(inserted)};
   };
@@ -266,7 +264,7 @@ std::optional<KeyAt> DocumentLinter::KeyUnder(std::string_view text, std::size_t
       const std::size_t size = key.key.size();
       const std::size_t from = at >= textBegin + size ? at - size : textBegin;
       for (std::size_t i = from; i <= at && i + size <= textEnd; ++i) {
-        if (i + size > at && SameLetters(source.substr(i, size), key.key) &&
+        if (i + size > at && lint::SameLetters(source.substr(i, size), key.key) &&
             (!best || size > best->end - best->begin)) {
           best = key;
           best->begin = i;

@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ascii_case.h"
+
 namespace plchook::lint_server {
 namespace {
 
 constexpr std::string_view kLengthField = "content-length";
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -32,7 +27,7 @@ bool IsToken(std::string_view name) {
 // Where "Content-Length" begins in `text`, in any letter case.
 std::size_t FindLengthField(std::string_view text) {
   for (std::size_t i = 0; i + kLengthField.size() <= text.size(); ++i) {
-    if (SameLetters(text.substr(i, kLengthField.size()), kLengthField)) return i;
+    if (lint::SameLetters(text.substr(i, kLengthField.size()), kLengthField)) return i;
   }
   return std::string_view::npos;
 }
@@ -103,7 +98,8 @@ void MessageReader::HeaderLine(std::string_view line, std::vector<Frame>& frames
     Resync();
     return;
   }
-  if (!SameLetters(name, kLengthField)) return;  // Content-Type and others say nothing we need
+  if (!lint::SameLetters(name, kLengthField))
+    return;  // Content-Type and others say nothing we need
   const std::string_view value = Trimmed(line.substr(colon + 1));
   std::size_t length = 0;
   bool number = !value.empty() && value.size() <= 18;

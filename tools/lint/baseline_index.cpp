@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <map>
 
-#include "lint_run.h"
+#include "lint_options.h"
 #include "pragma/rules.h"
 #include "report_escapes.h"
+#include "source_files.h"
 
 namespace plchook::lint {
 

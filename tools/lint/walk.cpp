@@ -4,26 +4,18 @@
 #include <iterator>
 #include <set>
 
+#include "ascii_case.h"
 #include "baseline.h"
 #include "exclude_patterns.h"
-#include "report_writers.h"
+#include "report_escapes.h"
 
 namespace plchook::lint {
-namespace {
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
 bool IsSourceName(const std::string& name, const std::vector<std::string>& extensions) {
   const std::size_t dot = name.find_last_of('.');
   if (dot == std::string::npos) return false;
   const std::string ext = name.substr(dot + 1);
-  return std::any_of(extensions.begin(), extensions.end(), [&](const std::string& wanted) {
-    return wanted.size() == ext.size() &&
-           std::equal(ext.begin(), ext.end(), wanted.begin(),
-                      [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
-  });
+  return std::any_of(extensions.begin(), extensions.end(),
+                     [&](const std::string& wanted) { return SameLetters(ext, wanted); });
 }
 
 namespace {
