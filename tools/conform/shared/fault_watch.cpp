@@ -13,7 +13,14 @@ namespace {
 std::vector<WatchedMemory*> gWatched;
 // The hook being called, null between calls.
 const char* volatile gCallingHook = nullptr;
-volatile uintptr_t gUnloadedBegin = 0, gUnloadedEnd = 0;
+// Every place the DLL was loaded at: a thread left behind by one load may fault at that load's
+// addresses after the next has mapped the DLL elsewhere. Written on the checks' thread only.
+struct ImageRange {
+  volatile uintptr_t begin, end;
+};
+constexpr std::size_t kImageRanges = 64;
+ImageRange gImageRanges[kImageRanges] = {};
+volatile std::size_t gImageRangeCount = 0;
 // From the start of the first FreeLibrary: its threads may run on before it returns.
 volatile bool gUnloaded = false;
 
@@ -34,10 +41,13 @@ LONG CALLBACK OnFault(EXCEPTION_POINTERS* info) {
   const uintptr_t at = record->ExceptionInformation[1];
   // Inside a mapped image an address does not fault: one inside the range faults because the
   // image was gone at that moment, even if the next load has mapped it again since.
-  if (gUnloaded && at >= gUnloadedBegin && at < gUnloadedEnd) {
-    CrashWithCause(record->ExceptionCode, record->ExceptionAddress,
-                   "code of the unloaded DLL ran after FreeLibrary: a thread, timer or hook left "
-                   "behind");
+  const std::size_t ranges = gImageRangeCount;
+  for (std::size_t r = 0; gUnloaded && r < ranges; ++r) {
+    if (at >= gImageRanges[r].begin && at < gImageRanges[r].end) {
+      CrashWithCause(record->ExceptionCode, record->ExceptionAddress,
+                     "code of the unloaded DLL ran after FreeLibrary: a thread, timer or hook "
+                     "left behind");
+    }
   }
   const char* hook = gCallingHook;
   if (hook == nullptr) return EXCEPTION_CONTINUE_SEARCH;
@@ -80,8 +90,18 @@ void Loaded(HMODULE module) {
   const auto* base = reinterpret_cast<const unsigned char*>(module);
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  gUnloadedBegin = reinterpret_cast<uintptr_t>(base);
-  gUnloadedEnd = gUnloadedBegin + nt->OptionalHeader.SizeOfImage;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(base);
+  const uintptr_t end = begin + nt->OptionalHeader.SizeOfImage;
+  const std::size_t count = gImageRangeCount;
+  for (std::size_t r = 0; r < count; ++r) {
+    if (gImageRanges[r].begin == begin && gImageRanges[r].end == end) return;
+  }
+  // Past the table's room the last entry follows the newest place.
+  const std::size_t slot = count < kImageRanges ? count : kImageRanges - 1;
+  gImageRanges[slot].end = 0;
+  gImageRanges[slot].begin = begin;
+  gImageRanges[slot].end = end;
+  if (count < kImageRanges) gImageRangeCount = count + 1;
 }
 
 void Unloading() { gUnloaded = true; }

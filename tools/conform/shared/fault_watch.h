@@ -40,8 +40,8 @@ class CallingHook {
 };
 
 // The range of a loaded DLL, and when it is about to be unloaded: from the first `Unloading` on,
-// a fault at an address inside that range, on any thread, ends the check as code of the unloaded
-// DLL that ran (inside a mapped image an address does not fault).
+// a fault at an address inside any range the DLL was loaded at, on any thread, ends the check as
+// code of the unloaded DLL that ran (inside a mapped image an address does not fault).
 void Loaded(HMODULE module);
 void Unloading();
 
