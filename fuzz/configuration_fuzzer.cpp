@@ -20,10 +20,10 @@ namespace lint = plchook::lint;
 class OneFile final : public lint::SourceFiles {
  public:
   explicit OneFile(std::string_view bytes) : bytes_(bytes) {}
-  bool IsDirectory(const std::string& path) override { return path == "/" || path == "/work"; }
+  bool IsDirectory(const std::string& path) override { return path == "/" || path == "/repo"; }
   bool List(const std::string&, lint::FolderListing&, std::string&) override { return true; }
   std::string Identity(const std::string& path) override {
-    return path == "/work/plchook-lint.toml" || IsDirectory(path) ? path : std::string();
+    return path == "/repo/plchook-lint.toml" || IsDirectory(path) ? path : std::string();
   }
   bool Read(const std::string& path, lint::SourceText& content, std::string& reason) override {
     if (path != "plchook-lint.toml") {
@@ -42,7 +42,7 @@ class OneFile final : public lint::SourceFiles {
     return false;
   }
   std::string Absolute(const std::string& path) override {
-    return path.empty() || path[0] != '/' ? "/work/" + path : path;
+    return path.empty() || path[0] != '/' ? "/repo/" + path : path;
   }
 
  private:

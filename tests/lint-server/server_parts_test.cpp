@@ -294,17 +294,17 @@ TEST(DocumentLint, TheBaselineKeepsOutWhatTheCommandLineKeepsOut) {
   // A pragma's finding and an unclosed string, both of which a baseline hides on the command line.
   const std::string bytes = "a : INT; {MIN=5 MAX=1}\nb : STRING := 'open\n";
   server::LintSettings settings;
-  settings.baselineFolder = lint::BaselinePlace("/work");
+  settings.baselineFolder = lint::BaselinePlace("/repo");
   for (const lint::Finding& f : CommandLineResult(bytes, *codepages::Find(1252)).findings) {
     const std::string_view rule = lint::Rules()[f.rule].id;
     settings.baseline.push_back(
-        {lint::RelativePlace(settings.baselineFolder, lint::BaselinePlace("/work/a.st")),
+        {lint::RelativePlace(settings.baselineFolder, lint::BaselinePlace("/repo/a.st")),
          std::string(rule), lint::BaselineFingerprint(f.fingerprint, rule)});
   }
   ASSERT_EQ(settings.baseline.size(), 2u);
   server::DocumentLinter linter;
   ASSERT_EQ(linter.Configure(settings), "");
-  EXPECT_EQ(EditorFindings(linter, bytes, "/work/a.st"), std::vector<std::string>{});
+  EXPECT_EQ(EditorFindings(linter, bytes, "/repo/a.st"), std::vector<std::string>{});
 }
 
 TEST(DocumentLint, SuppressionFixesLeaveTheirFindingOut) {
