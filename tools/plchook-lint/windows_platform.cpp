@@ -37,26 +37,6 @@ void WriteStandardError(std::string_view line) {
   windows_files::WriteStandard(STD_ERROR_HANDLE, std::string(line) + "\n", reason);
 }
 
-// Written whole or not at all: the report replaces the file only once it is complete.
-struct ReportFile::Handle {
-  explicit Handle(const std::string& path) : file(path) {}
-  windows_files::ReplacingFile file;
-};
-
-ReportFile::ReportFile(std::string path) : path_(std::move(path)) {}
-
-ReportFile::~ReportFile() = default;
-
-bool ReportFile::Write(std::string_view piece, std::string& reason) {
-  if (!handle_) handle_ = std::make_unique<Handle>(path_);
-  return handle_->file.Write(piece, reason);
-}
-
-bool ReportFile::Close(std::string& reason) {
-  if (!handle_) handle_ = std::make_unique<Handle>(path_);
-  return handle_->file.Commit(reason);
-}
-
 }  // namespace plchook::lint_program
 
 int wmain(int argc, wchar_t** argv) {
