@@ -1,9 +1,9 @@
-#include "platform.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "platform.h"
 
 #ifdef _WIN32
 #include "windows_files.h"
